@@ -1,0 +1,39 @@
+// Declarations of the built-in command bodies, by family, and the helpers of
+// the calling contract that every body follows: arguments come off the front
+// of the current frame's main stack, the last argument first; a "v" argument's
+// reference waits on the interpreter's reference stack; the result is the
+// frame's result text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/Zelmont.h"
+
+namespace velloc {
+
+// Takes the next argument or reports the stack error with the display name.
+bool TakeArg(TZelBase& frame, TZelSystem& system, Value& out, std::string_view displayName);
+// The numeric argument check: reads a number, truncates toward zero and takes
+// the low 32 bits. Reports "%sの引数には数値を指定してください。" otherwise.
+bool TakeInt(TZelBase& frame, TZelSystem& system, int32_t& out, std::string_view displayName);
+bool ToInt32(const Value& v, int32_t& out);
+void SetResult(TZelBase& frame, Value v);
+TZelmont& Interpreter(TZelSystem& system);
+
+// Console input and output (console runtime).
+void Cmd_Print(TZelBase&, TZelSystem&);
+void Cmd_Println(TZelBase&, TZelSystem&);
+void Cmd_Read(TZelBase&, TZelSystem&);
+void Cmd_Readln(TZelBase&, TZelSystem&);
+
+// Messages, timing and windows (both runtimes).
+void Cmd_Error(TZelBase&, TZelSystem&);
+void Cmd_SystemTime(TZelBase&, TZelSystem&);
+void Cmd_SendMessage(TZelBase&, TZelSystem&);
+
+// Strings.
+void Cmd_Length(TZelBase&, TZelSystem&);
+void Cmd_Pos(TZelBase&, TZelSystem&);
+
+} // namespace velloc

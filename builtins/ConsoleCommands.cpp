@@ -1,0 +1,34 @@
+// print, println, read and readln: the console runtime's standard input and
+// output. println ends its line with CR LF on every platform.
+#include "builtins/Commands.h"
+#include "platform/Console.h"
+
+namespace velloc {
+
+void Cmd_Print(TZelBase& f, TZelSystem& s) {
+    Value text;
+    if (!TakeArg(f, s, text, "Print")) return;
+    console::Write(text.str());
+    console::Flush();
+}
+
+void Cmd_Println(TZelBase& f, TZelSystem& s) {
+    Value text;
+    if (!TakeArg(f, s, text, "Println")) return;
+    console::Write(text.str());
+    console::Write("\r\n");
+}
+
+void Cmd_Read(TZelBase& f, TZelSystem&) {
+    std::string line;
+    console::ReadLine(line, false);
+    SetResult(f, Value(std::move(line)));
+}
+
+void Cmd_Readln(TZelBase& f, TZelSystem&) {
+    std::string line;
+    console::ReadLine(line, true);
+    SetResult(f, Value(std::move(line)));
+}
+
+} // namespace velloc

@@ -1,0 +1,17 @@
+// Reading and writing code lists as files: one instruction line per text line;
+// written with CR LF after every line, read with CR, LF or CR LF as line ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velloc {
+
+// Throws HostFailure when the file cannot be read.
+std::vector<std::string> ReadCodeListFile(const std::string& fileName);
+// Throws HostFailure when the file cannot be written.
+void WriteCodeListFile(const std::string& fileName, const std::vector<std::string>& codeList);
+// Reads a whole file as bytes; throws HostFailure when it cannot be read.
+std::string ReadWholeFile(const std::string& fileName);
+
+} // namespace velloc

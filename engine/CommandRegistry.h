@@ -1,0 +1,69 @@
+// The tables that answer what a `cmd` line names: the command registry
+// (built-in command or imported function -> native body), the user command
+// table (user function -> first body line), and THash, the general string
+// hash table that the packed-file reader uses as its directory index.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "builtins/Catalogue.h"
+
+namespace velloc {
+
+class TZelCommand {
+  public:
+    // A later registration of the same name (any case) replaces the earlier one
+    // and moves to the end.
+    void Register(std::string_view name, int argumentCount, CommandBody body);
+    CommandBody Find(std::string_view name) const;
+    bool Has(std::string_view name) const { return Find(name) != nullptr; }
+    size_t size() const { return names_.size(); }
+    const std::string& nameAt(size_t i) const { return names_[i]; }
+
+  private:
+    std::vector<std::string> names_;
+    std::vector<CommandBody> bodies_;
+    std::vector<std::string> argumentCounts_;
+    std::unordered_map<std::string, size_t> index_; // folded name -> position
+};
+
+class TUsrCmdTable {
+  public:
+    void AddFunction(std::string_view name, int64_t line);
+    // The stored line, or -1 when the name is absent.
+    int64_t FunctionLine(std::string_view name) const;
+
+  private:
+    std::vector<std::string> keys_;
+    std::vector<std::string> values_;
+    std::unordered_map<std::string, size_t> index_;
+};
+
+struct THashNode {
+    std::string key;
+    int32_t data1 = 0;
+    int32_t data2 = 0;
+    uint8_t flag = 0;
+};
+
+class THash {
+  public:
+    static constexpr size_t kBuckets = 1024;
+    // -1 for no node; otherwise the count after adding.
+    int64_t Add(std::unique_ptr<THashNode> node);
+    const THashNode* Find(std::string_view key) const;
+    void Clear();
+    size_t Count() const { return count_; }
+    static size_t BucketOf(std::string_view key);
+
+  private:
+    std::vector<std::unique_ptr<THashNode>> buckets_[kBuckets];
+    size_t count_ = 0;
+};
+
+} // namespace velloc

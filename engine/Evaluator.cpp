@@ -1,0 +1,350 @@
+// The expression evaluator: one left-to-right pass over the decoded postfix
+// items with one evaluation stack. Values are texts; an operator works on
+// numbers when both operands read as numbers and on texts otherwise.
+//
+// Values parked by the calls of an expression (%sys%) and the subscripts of
+// its element words are taken in source order: the evaluator lifts as many as
+// the expression uses off their stacks before it starts and hands them out
+// item by item, so "f(1) - g(2)" is f's result minus g's, and in
+// "a[0] + b[1]" the element of a reads subscript 0.
+#include <cmath>
+
+#include "engine/TextHelpers.h"
+#include "engine/Zelmont.h"
+#include "platform/Encoding.h"
+
+namespace velloc {
+
+namespace {
+
+// Takes the top `count` items of a stack in push order; missing ones are empty
+// and stand at the front.
+std::vector<Value> LiftTop(TStack& stack, size_t count) {
+    std::vector<Value> out(count);
+    auto& items = stack.items();
+    size_t available = std::min(count, items.size());
+    size_t from = items.size() - available;
+    for (size_t i = 0; i < available; ++i) out[count - available + i] = std::move(items[from + i]);
+    items.resize(from);
+    return out;
+}
+
+// "$" followed by up to eight hex digits reads as a 32-bit integer; anything
+// else after the "$" reads as 0.
+Value HexValue(const Value& v) {
+    const std::string& s = v.str();
+    if (s.empty() || s[0] != '$') return v;
+    uint32_t n = 0;
+    size_t digits = s.size() - 1;
+    bool ok = digits >= 1 && digits <= 8;
+    for (size_t i = 1; ok && i < s.size(); ++i) {
+        char c = s[i];
+        uint32_t d;
+        if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
+        else ok = false, d = 0;
+        n = n * 16 + d;
+    }
+    if (!ok) return Value("0");
+    return Value::FromNumber(static_cast<int32_t>(n));
+}
+
+int64_t ShiftCount(int64_t r) {
+    // R modulo 256 as a signed 8-bit number.
+    return static_cast<int8_t>(static_cast<uint8_t>(r & 0xFF));
+}
+
+} // namespace
+
+Value TZelmont::ReadElement(const Value& whole, const std::vector<Value>& subs, uint8_t* kind) {
+    switch (subs.size()) {
+    case 0: return whole;
+    case 1: {
+        int64_t k;
+        if (subs[0].subscript(k)) {
+            if (kind) *kind = TVarNode::Array;
+            return whole.readLine(k);
+        }
+        if (kind) *kind = TVarNode::Hash;
+        return whole.readKey(subs[0].str());
+    }
+    case 2: {
+        int64_t r, c;
+        if (!subs[1].subscript(c)) {
+            // The row subscript stays pending.
+            frame().subscripts.push(subs[0]);
+            return Value();
+        }
+        if (!subs[0].subscript(r)) return Value();
+        if (kind) *kind = TVarNode::Array;
+        return whole.readCell(r, c);
+    }
+    default: return Value();
+    }
+}
+
+const Value* TZelmont::FindConstant(const NameKey& key) const {
+    for (const auto& [name, value] : constants_)
+        if (name.hash == key.hash && name.folded == key.folded) return &value;
+    return nullptr;
+}
+
+Value TZelmont::resolveName(std::string_view name, const NameKey* key, std::vector<Value> group, bool, int) {
+    NameKey local;
+    if (!key) {
+        local = NameKey(name);
+        key = &local;
+    }
+    if (name == "%sys%") {
+        Value temp = systemStack_.pop();
+        return HexValue(ReadElement(temp, group, nullptr));
+    }
+    if (!name.empty() && name[0] == '@') {
+        std::string_view target = name.substr(1);
+        if (commands_.Has(target) || userCommands_.FunctionLine(target) >= 0) return Value(target);
+        ReportError(FormatMessage(SJIS("SystemError: ポインタの取得に失敗。`%s`"), {target}));
+        return Value();
+    }
+    if (TVarNode* node = FindVisible(*key)) return HexValue(ReadElement(node->value, group, &node->kind));
+    if (const Value* c = FindConstant(*key)) return HexValue(*c);
+    return HexValue(Value(name));
+}
+
+Value TZelmont::resolveWord(const WordInfo& w, std::vector<Value>& parked, size_t& pi, std::vector<Value>& subs,
+                            size_t& si) {
+    auto group = [&]() {
+        std::vector<Value> g;
+        for (int i = 0; i < w.subscripts && si < subs.size(); ++i) g.push_back(std::move(subs[si++]));
+        return g;
+    };
+    switch (w.kind) {
+    case WordInfo::SysPop: return pi < parked.size() ? std::move(parked[pi++]) : systemStack_.pop();
+    case WordInfo::LoopLimit: return frame().loopLimit;
+    case WordInfo::LoopCounter: return frame().loopCounter;
+    case WordInfo::Constant: return w.constant;
+    case WordInfo::LoopList: {
+        auto g = group();
+        return ReadElement(frame().loopList, g, nullptr);
+    }
+    case WordInfo::SysName: {
+        Value temp = pi < parked.size() ? std::move(parked[pi++]) : systemStack_.pop();
+        auto g = group();
+        return HexValue(ReadElement(temp, g, nullptr));
+    }
+    case WordInfo::Member: {
+        auto g = group();
+        frame().result.clear();
+        CallTarget(w.text);
+        std::string name = frame().result.str();
+        return resolveName(name, nullptr, std::move(g), false, 0);
+    }
+    case WordInfo::FunctionRef:
+        if (commands_.Has(w.text) || userCommands_.FunctionLine(w.text) >= 0) return Value(w.text);
+        ReportError(FormatMessage(SJIS("SystemError: ポインタの取得に失敗。`%s`"), {w.text}));
+        return Value();
+    case WordInfo::Name: {
+        auto g = group();
+        if (TVarNode* node = FindVisible(w.key)) return HexValue(ReadElement(node->value, g, &node->kind));
+        if (const Value* c = FindConstant(w.key)) return HexValue(*c);
+        return HexValue(Value(w.text));
+    }
+    }
+    return Value();
+}
+
+std::string TZelmont::buildDynamicWord(const DynamicWord& word) {
+    std::string text;
+    for (const auto& piece : word.pieces) {
+        if (piece.reference) {
+            text += ResolveWordText(buildDynamicWord(*piece.reference)).str();
+        } else {
+            text += piece.literal;
+        }
+    }
+    return text;
+}
+
+Value TZelmont::ResolveWordText(std::string_view text) {
+    WordInfo w = ClassifyWord(text);
+    int n = w.subscripts;
+    std::vector<Value> parked;
+    std::vector<Value> subs;
+    if (n > 0) subs = LiftTop(frame().subscripts, static_cast<size_t>(n));
+    size_t pi = 0, si = 0;
+    return resolveWord(w, parked, pi, subs, si);
+}
+
+void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& stop) {
+    auto pop = [&]() -> Value {
+        if (st.size() <= base) return Value();
+        Value v = std::move(st.back());
+        st.pop_back();
+        return v;
+    };
+    if (op == Op::Not) {
+        Value v = pop();
+        Number n;
+        bool truth = v.number(n) ? v.isTrue() : ResolveWordText(v.str()).isTrue();
+        st.push_back(Value(truth ? "0" : "1"));
+        return;
+    }
+    Value R = pop();
+    Value L = pop();
+    Number nl = 0, nr = 0;
+    bool NR = R.number(nr);
+    bool NL = NR && L.number(nl);
+    auto lastChar = [&]() { return std::string(1, OpText(op).back()); };
+    auto logical = [&](Op o) {
+        bool a = L.isTrue(), b = R.isTrue();
+        bool r = o == Op::And ? (a && b) : o == Op::Or ? (a || b) : (a != b);
+        return Value(r ? "1" : "0");
+    };
+    auto bytewise = [&](Op o) {
+        int c = L.str().compare(R.str());
+        bool r = false;
+        switch (o) {
+        case Op::Eq: r = c == 0; break;
+        case Op::Ne: r = c != 0; break;
+        case Op::Lt: r = c < 0; break;
+        case Op::Le: r = c <= 0; break;
+        case Op::Gt: r = c > 0; break;
+        case Op::Ge: r = c >= 0; break;
+        default: break;
+        }
+        return Value(r ? "1" : "0");
+    };
+    auto concat = [&]() {
+        L.append(R.str());
+        return std::move(L);
+    };
+    auto badOperator = [&](const char* format) {
+        ReportError(FormatMessage(Utf8ToCp932(format), {lastChar()}));
+        st.push_back(Value());
+    };
+    if (NL) {
+        switch (op) {
+        case Op::Add: st.push_back(Value::FromNumber(nl + nr)); return;
+        case Op::Sub: st.push_back(Value::FromNumber(nl - nr)); return;
+        case Op::Mul: st.push_back(Value::FromNumber(nl * nr)); return;
+        case Op::Div:
+            if (nr == 0) {
+                ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`] 0による除算"), {"/"}));
+                stop = true;
+                return;
+            }
+            st.push_back(Value::FromNumber(nl / nr));
+            return;
+        case Op::Mod: {
+            int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
+            if (b == 0) {
+                ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`] 0による除算"), {"%"}));
+                stop = true;
+                return;
+            }
+            st.push_back(Value::FromNumber(static_cast<Number>(b == -1 ? 0 : a % b)));
+            return;
+        }
+        case Op::Eq: st.push_back(Value(nl == nr ? "1" : "0")); return;
+        case Op::Ne: st.push_back(Value(nl != nr ? "1" : "0")); return;
+        case Op::Lt: st.push_back(Value(nl < nr ? "1" : "0")); return;
+        case Op::Le: st.push_back(Value(nl <= nr ? "1" : "0")); return;
+        case Op::Gt: st.push_back(Value(nl > nr ? "1" : "0")); return;
+        case Op::Ge: st.push_back(Value(nl >= nr ? "1" : "0")); return;
+        case Op::Shl:
+        case Op::Shr: {
+            uint64_t a = static_cast<uint64_t>(NumberToInt64(nl));
+            int64_t c = ShiftCount(NumberToInt64(nr));
+            uint64_t r;
+            if (c >= 64) r = 0;
+            else {
+                int s = c < 0 ? static_cast<int>(c & 31) : static_cast<int>(c);
+                r = op == Op::Shl ? a << s : a >> s;
+            }
+            st.push_back(Value(IntegerText(static_cast<int64_t>(r))));
+            return;
+        }
+        case Op::BitAnd:
+        case Op::BitOr:
+        case Op::BitXor: {
+            int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
+            int64_t r = op == Op::BitAnd ? (a & b) : op == Op::BitOr ? (a | b) : (a ^ b);
+            st.push_back(Value(IntegerText(r)));
+            return;
+        }
+        case Op::And:
+        case Op::Or:
+        case Op::Xor: st.push_back(logical(op)); return;
+        default: badOperator("SystemError: in ExpandStr[`%s`]"); return;
+        }
+    }
+    switch (op) {
+    case Op::Add: st.push_back(concat()); return;
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge: st.push_back(bytewise(op)); return;
+    case Op::And:
+    case Op::Or:
+    case Op::Xor: st.push_back(logical(op)); return;
+    default: break;
+    }
+    if (NR) { // L is no number
+        if (op == Op::Sub && L.empty()) {
+            st.push_back(Value::FromNumber(-nr));
+            return;
+        }
+        if (op == Op::Mul) {
+            int32_t times = static_cast<int32_t>(static_cast<uint64_t>(NumberToInt64(nr)) & 0xFFFFFFFFu);
+            st.push_back(Value(RepeatText(L.str(), times)));
+            return;
+        }
+    }
+    badOperator("SystemError: in Exe_ExpandStr[`%s`]");
+}
+
+Value TZelmont::ExpandStr(const Postfix& pf) {
+    std::vector<Value> parked;
+    if (pf.parkedValues > 0) {
+        size_t k = static_cast<size_t>(pf.parkedValues);
+        auto& items = systemStack_.items();
+        size_t available = std::min(k, items.size());
+        size_t from = items.size() - available;
+        parked.reserve(k);
+        for (size_t i = 0; i < available; ++i) parked.push_back(std::move(items[from + i]));
+        items.resize(from);
+        parked.resize(k);
+    }
+    std::vector<Value> subs;
+    if (pf.elementSubscripts > 0) subs = LiftTop(frame().subscripts, static_cast<size_t>(pf.elementSubscripts));
+    size_t pi = 0, si = 0;
+    size_t base = evalStack_.size();
+    bool stop = false;
+    for (const PostfixItem& item : pf.items) {
+        switch (item.type) {
+        case PostfixItem::Word: {
+            Value v = resolveWord(item.word, parked, pi, subs, si);
+            evalStack_.push_back(std::move(v));
+            break;
+        }
+        case PostfixItem::Dynamic: {
+            Value v = ResolveWordText(buildDynamicWord(*item.dynamic));
+            evalStack_.push_back(std::move(v));
+            break;
+        }
+        case PostfixItem::Operator: applyOperator(item.op, evalStack_, base, stop); break;
+        }
+        if (stop) {
+            evalStack_.resize(base);
+            return Value();
+        }
+    }
+    if (pf.unclosedString) ReportError(SJIS("SystemError: in GetString[`' or \"`]"));
+    Value result = evalStack_.size() > base ? std::move(evalStack_.back()) : Value();
+    evalStack_.resize(base);
+    return result;
+}
+
+} // namespace velloc

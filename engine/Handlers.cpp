@@ -1,0 +1,428 @@
+// The decoder and one handler per instruction tag. A handler takes the
+// interpreter and the decoded line; a handler that jumps sets the current line
+// to the target minus one, since the run loop adds one after every line.
+#include <algorithm>
+
+#include "engine/TextHelpers.h"
+#include "engine/Zelmont.h"
+#include "platform/Encoding.h"
+
+namespace velloc {
+
+namespace {
+
+// Operand forms, per tag.
+enum : uint8_t {
+    ArgZero, ArgNull, ArgReturn,
+    UjpLine, UjpReturn, UjpMReturn, UjpClose, UjpBad,
+    TargetName, TargetSys, TargetObj, TargetMct, TargetCnt, TargetLst, TargetPrt, TargetAry,
+    PrmEmpty, PrmValue, PrmReference,
+    HedCount, HedClose, HedBad,
+    PrpSet, PrpDeclare, PrpNone,
+    PvrStart, PvrBad,
+};
+
+std::vector<std::string> SplitFields(std::string_view s) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = s.find(',', start);
+        fields.emplace_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return fields;
+}
+
+DecodedLine DecodeLine(const std::string& text) {
+    DecodedLine d;
+    std::string_view tag = std::string_view(text).substr(0, std::min<size_t>(3, text.size()));
+    if (tag.size() == 3) {
+        for (size_t i = 0; i < std::size(kTagNames); ++i) {
+            if (tag == kTagNames[i]) {
+                d.tag = static_cast<Tag>(i);
+                break;
+            }
+        }
+    }
+    if (text.size() > 4) d.operand = text.substr(4);
+    d.isInteger = ReadInteger(d.operand, d.integer);
+    const std::string& op = d.operand;
+    switch (d.tag) {
+    case Tag::arg: d.form = op == "null" ? ArgNull : op == "return" ? ArgReturn : ArgZero; break;
+    case Tag::ujp:
+        d.form = op == "return"    ? UjpReturn
+                 : op == "mreturn" ? UjpMReturn
+                 : op == "close"   ? UjpClose
+                 : d.isInteger     ? UjpLine
+                                   : UjpBad;
+        break;
+    case Tag::gvr:
+    case Tag::lvr:
+        d.form = op == "%sys%"   ? TargetSys
+                 : op == "%obj%" ? TargetObj
+                 : op == "%mct%" ? TargetMct
+                 : op == "%cnt%" ? TargetCnt
+                 : op == "%lst%" ? TargetLst
+                 : op == "%prt%" ? TargetPrt
+                 : op == "%ary%" ? TargetAry
+                                 : TargetName;
+        if (d.form == TargetName) d.name = NameKey(op);
+        break;
+    case Tag::prm:
+        if (op.empty()) {
+            d.form = PrmEmpty;
+        } else if (op.compare(0, 4, "var ") == 0) {
+            d.form = PrmReference;
+            d.name = NameKey(std::string_view(op).substr(4));
+        } else {
+            d.form = PrmValue;
+            d.name = NameKey(op);
+        }
+        break;
+    case Tag::hed: d.form = op == "close" ? HedClose : d.isInteger ? HedCount : HedBad; break;
+    case Tag::prp:
+        d.fields = SplitFields(op);
+        d.form = op == "set" ? PrpSet : d.fields.size() == 5 ? PrpDeclare : PrpNone;
+        break;
+    case Tag::sys:
+    case Tag::fld: d.fields = SplitFields(op); break;
+    case Tag::exp:
+    case Tag::var: d.postfix = DecodePostfix(op); break;
+    case Tag::pvr: d.form = op == "stt" ? PvrStart : PvrBad; break;
+    default: break;
+    }
+    return d;
+}
+
+} // namespace
+
+void TZelmont::decodeAll(size_t from) {
+    decoded_.resize(from);
+    decoded_.reserve(code_.size());
+    for (size_t i = from; i < code_.size(); ++i) decoded_.push_back(DecodeLine(code_[i]));
+}
+
+int64_t TZelmont::findReturnTarget(int64_t from) {
+    for (size_t i = static_cast<size_t>(from) + 1; i < decoded_.size(); ++i) {
+        const DecodedLine& d = decoded_[i];
+        if (d.tag == Tag::ujp && (d.form == UjpReturn || d.form == UjpMReturn || d.form == UjpClose))
+            return static_cast<int64_t>(i);
+    }
+    return static_cast<int64_t>(decoded_.size());
+}
+
+struct Handlers {
+    static bool take(TZelmont& z, Value& v) { return z.TakeArgument(v); }
+
+    static void Exe_Str(TZelmont& z, DecodedLine& l) { z.frame().result.append(l.operand); }
+
+    static void Exe_Arg(TZelmont& z, DecodedLine& l) {
+        TZelBase& f = z.frame();
+        switch (l.form) {
+        case ArgNull: {
+            Value v = f.objects.pop();
+            f.mainStack.append(v);
+            f.result = std::move(v);
+            return;
+        }
+        case ArgReturn: {
+            // Leave the blocks of the running body, then continue at the line
+            // that closes it, so that the call ends at once.
+            int64_t here = f.currentLine;
+            for (;;) {
+                TZelBase* c = z.system_.current();
+                if (!c || !c->caller || c->isCall || c->isBoundary) break;
+                z.PopFrame();
+            }
+            int64_t target = z.findReturnTarget(here);
+            z.frame().currentLine = target - 1;
+            return;
+        }
+        default:
+            f.mainStack.append(std::move(f.result));
+            f.result.clear();
+            return;
+        }
+    }
+
+    static void Exe_Cmd(TZelmont& z, DecodedLine& l) {
+        TZelBase& f = z.frame();
+        f.result.clear();
+        z.system_.currentCommand = l.operand;
+        // Plain names resolve through the tables; remember the answer until
+        // a table changes.
+        if (l.cacheStamp != z.tableStamp_) {
+            l.cachedBody = nullptr;
+            l.cachedFunctionLine = -1;
+            const std::string& t = l.operand;
+            if (!t.empty() && t[0] != '\\' && t != "super") {
+                l.cachedBody = z.commands_.Find(t);
+                if (!l.cachedBody) l.cachedFunctionLine = z.userCommands_.FunctionLine(t);
+            }
+            l.cacheStamp = z.tableStamp_;
+        }
+        if (l.cachedBody) {
+            l.cachedBody(f, z.system_);
+            return;
+        }
+        if (l.cachedFunctionLine >= 0) {
+            z.callFunction(l.cachedFunctionLine);
+            return;
+        }
+        z.CallTarget(l.operand);
+    }
+
+    static bool levelOperand(TZelmont& z, DecodedLine& l) {
+        if (l.isInteger) return true;
+        z.ReportError(FormatMessage(SJIS("レベルに整数値以外が渡されました。`%s`"), {l.operand}));
+        return false;
+    }
+
+    static void Exe_Clv(TZelmont& z, DecodedLine& l) {
+        if (!levelOperand(z, l)) return;
+        int64_t line = z.frame().currentLine;
+        TZelBase* block = z.PushFrame(l.integer);
+        block->currentLine = line;
+    }
+
+    static void Exe_Flv(TZelmont& z, DecodedLine& l) {
+        if (!levelOperand(z, l)) return;
+        int64_t line = z.frame().currentLine;
+        z.PopFrame();
+        if (TZelBase* below = z.system_.current()) below->currentLine = line;
+    }
+
+    static void assign(TZelmont& z, DecodedLine& l, bool global) {
+        Value v;
+        if (!take(z, v)) return;
+        TZelBase& f = z.frame();
+        switch (l.form) {
+        case TargetSys: z.systemStack_.push(std::move(v)); return;
+        case TargetObj: {
+            const std::string& s = v.str();
+            size_t b = 0, e = s.size();
+            while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+            while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+            f.objects.push(b == 0 && e == s.size() ? v : Value(std::string_view(s).substr(b, e - b)));
+            return;
+        }
+        case TargetMct: f.loopLimit = std::move(v); return;
+        case TargetCnt: f.loopCounter = std::move(v); return;
+        case TargetLst: f.loopList = std::move(v); return;
+        case TargetPrt: z.setPeer(f.objects.pop(), v); return;
+        case TargetAry: f.subscripts.push(std::move(v)); return;
+        default: break;
+        }
+        if (global) {
+            z.AssignGlobal(l.name, std::move(v), z.TakeAllSubscripts());
+        } else {
+            z.AssignLocal(l.name, std::move(v), z.TakeAllSubscripts());
+        }
+    }
+    static void Exe_Gvr(TZelmont& z, DecodedLine& l) { assign(z, l, true); }
+    static void Exe_Lvr(TZelmont& z, DecodedLine& l) { assign(z, l, false); }
+
+    static void Exe_Exp(TZelmont& z, DecodedLine& l) {
+        Value v = z.ExpandStr(*l.postfix);
+        z.frame().result = std::move(v);
+    }
+
+    static void Exe_Var(TZelmont& z, DecodedLine& l) {
+        TZelBase& f = z.frame();
+        f.referenceSubscripts.items() = f.subscripts.items();
+        Value v = z.ExpandStr(*l.postfix);
+        z.frame().result = std::move(v);
+        z.system_.referenceStack.push(Value(l.operand));
+    }
+
+    static void jumpTo(TZelmont& z, DecodedLine& l, const char* format) {
+        if (!l.isInteger || l.integer < 0) {
+            z.ReportError(FormatMessage(Utf8ToCp932(format), {l.operand}));
+            return;
+        }
+        z.frame().currentLine = l.integer - 1;
+    }
+
+    static void Exe_Jmp(TZelmont& z, DecodedLine& l) {
+        Value v;
+        if (!take(z, v)) return;
+        const std::string& s = v.str();
+        if (s.size() == 1 && s[0] == '0') jumpTo(z, l, "SystemError: in Exe_Jmp[`%s`]");
+    }
+
+    static void Exe_Pos(TZelmont& z, DecodedLine& l) {
+        if (!l.isInteger) {
+            z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Pos[`%s`]"), {l.operand}));
+            return;
+        }
+        if (z.classes_.inDeclaration) {
+            z.classes_.pendingStartLine = l.integer;
+        } else {
+            z.pendingFunctionStart_ = l.integer;
+            z.hasPendingFunctionStart_ = true;
+        }
+    }
+
+    static void Exe_Sys(TZelmont& z, DecodedLine& l) {
+        if (z.classes_.inDeclaration && l.fields.size() == 5) {
+            auto m = std::make_unique<TZel_MethodInfo>();
+            m->visibility = l.fields[0];
+            m->kind = l.fields[1];
+            m->name = l.fields[2];
+            int64_t count = 0;
+            ReadInteger(l.fields[3], count);
+            m->argumentCount = count;
+            m->flags = ParseMemberFlags(l.fields[4]);
+            m->startLine = z.classes_.pendingStartLine;
+            m->owner = z.classes_.pendingClass.get();
+            z.classes_.pendingClass->addMember(std::move(m));
+            z.classes_.pendingStartLine = -1;
+            return;
+        }
+        if (z.hasPendingFunctionStart_ && z.pendingFunctionStart_ == -1) {
+            z.registerImport(l.operand);
+        } else {
+            z.userCommands_.AddFunction(l.operand, z.hasPendingFunctionStart_ ? z.pendingFunctionStart_ : -1);
+        }
+        z.touchTables();
+    }
+
+    static void Exe_Prm(TZelmont& z, DecodedLine& l) {
+        if (l.form == PrmEmpty) return;
+        Value v;
+        if (!take(z, v)) return;
+        TVarNode* node = z.frame().variables.add(l.name);
+        node->value = std::move(v);
+        if (l.form == PrmReference) {
+            node->isReference = true;
+            node->referencedName = z.system_.referenceStack.pop().str();
+        }
+    }
+
+    static void Exe_Hed(TZelmont& z, DecodedLine& l) {
+        if (l.form == HedClose) {
+            z.closeClassDeclaration();
+            return;
+        }
+        TZelBase& f = z.frame();
+        if (l.form == HedBad || l.integer <= f.currentLine || l.integer > static_cast<int64_t>(z.code_.size())) {
+            z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Hed[`%s`]"), {l.operand}));
+            return;
+        }
+        size_t n = static_cast<size_t>(l.integer);
+        if (!z.nestedRuns_.empty() && !z.nestedRuns_.back().copied) {
+            z.nestedRuns_.back().removedCopy = z.code_;
+            z.nestedRuns_.back().copied = true;
+        }
+        z.code_.erase(z.code_.begin(), z.code_.begin() + static_cast<std::ptrdiff_t>(n));
+        z.decoded_.erase(z.decoded_.begin(), z.decoded_.begin() + static_cast<std::ptrdiff_t>(n));
+        z.system_.headerLineCount = l.integer;
+        z.system_.bodyLineCount = static_cast<int64_t>(z.code_.size());
+        // The header's own frame now runs the body from its first line.
+        z.frame().currentLine = -1;
+    }
+
+    static void Exe_Ujp(TZelmont& z, DecodedLine& l) {
+        switch (l.form) {
+        case UjpLine: jumpTo(z, l, "SystemError: in Exe_Ujp[`%s`]"); return;
+        case UjpReturn:
+        case UjpMReturn: z.returnFromCall(l.form == UjpMReturn); return;
+        case UjpClose: z.frame().currentLine = static_cast<int64_t>(z.code_.size()) - 1; return;
+        default: z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Ujp[`%s`]"), {l.operand})); return;
+        }
+    }
+
+    static void Exe_Obj(TZelmont& z, DecodedLine& l) {
+        Value parent;
+        if (!take(z, parent)) return;
+        z.classes_.inDeclaration = true;
+        z.classes_.pendingClassName = l.operand;
+        z.classes_.pendingParentName = parent.str();
+        z.classes_.pendingStartLine = -1;
+    }
+
+    static void Exe_Fld(TZelmont& z, DecodedLine& l) {
+        if (l.fields.size() != 3) return;
+        auto m = std::make_unique<TZel_MethodInfo>();
+        m->visibility = l.fields[0];
+        m->name = l.fields[1];
+        m->flags = ParseMemberFlags(l.fields[2]);
+        m->kind = "fld";
+        m->hasStorage = true;
+        m->owner = z.classes_.pendingClass.get();
+        z.classes_.pendingClass->addMember(std::move(m));
+    }
+
+    static void Exe_Prp(TZelmont& z, DecodedLine& l) {
+        if (l.form == PrpSet) {
+            TZelBase& f = z.frame();
+            f.propertySet = true;
+            f.result.clear();
+            return;
+        }
+        if (l.form != PrpDeclare) return;
+        auto m = std::make_unique<TZel_MethodInfo>();
+        m->visibility = l.fields[0];
+        m->name = l.fields[1];
+        m->getter = l.fields[2];
+        m->setter = l.fields[3];
+        m->flags = ParseMemberFlags(l.fields[4]);
+        m->kind = "prp";
+        m->argumentCount = 1;
+        m->isProperty = true;
+        m->owner = z.classes_.pendingClass.get();
+        z.classes_.pendingClass->addMember(std::move(m));
+    }
+
+    static void Exe_Lod(TZelmont& z, DecodedLine& l) {
+        Value signature, library;
+        if (!take(z, signature) || !take(z, library)) return;
+        z.importFunction(l.operand, library.str(), signature.str());
+    }
+
+    static void Exe_Pvr(TZelmont& z, DecodedLine& l) {
+        if (l.form != PvrStart) {
+            z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Pvr[`%s`]"), {l.operand}));
+            return;
+        }
+        TZelBase& f = z.frame();
+        std::string captured;
+        int depth = 1;
+        size_t i = static_cast<size_t>(f.currentLine) + 1;
+        for (; i < z.code_.size(); ++i) {
+            const std::string& line = z.code_[i];
+            if (line == "pvr:stt") {
+                ++depth;
+            } else if (line == "pvr:end" && --depth == 0) {
+                break;
+            }
+            captured += line;
+            captured += "\r\n";
+        }
+        if (i >= z.code_.size()) {
+            z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Pvr[`%s`]"), {l.operand}));
+            return;
+        }
+        f.result = Value(std::move(captured));
+        f.currentLine = static_cast<int64_t>(i);
+    }
+
+    static void Exe_Unknown(TZelmont& z, DecodedLine&) {
+        TZelBase& f = z.frame();
+        const std::string& line = z.code_[static_cast<size_t>(f.currentLine)];
+        z.ReportError(FormatMessage(SJIS("Undefined Command `%s`"), {std::string_view(line).substr(0, 3)}));
+    }
+};
+
+void TZelmont::dispatch(DecodedLine& line) {
+    switch (line.tag) {
+#define VELLOC_DISPATCH(tag, handler, doc)                                                                   \
+    case Tag::tag: Handlers::handler(*this, line); return;
+        VELLOC_INSTRUCTIONS(VELLOC_DISPATCH)
+#undef VELLOC_DISPATCH
+    case Tag::Unknown: Handlers::Exe_Unknown(*this, line); return;
+    }
+}
+
+} // namespace velloc

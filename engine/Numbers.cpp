@@ -1,0 +1,174 @@
+#include "engine/Numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace velloc {
+
+bool ReadNumber(std::string_view t, Number& out) {
+    size_t i = 0, n = t.size();
+    while (i < n && t[i] == ' ') ++i;
+    size_t start = i;
+    bool negative = false;
+    if (i < n && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    uint64_t whole = 0;
+    int wholeDigits = 0;
+    while (i < n && t[i] >= '0' && t[i] <= '9') {
+        if (wholeDigits < 19) whole = whole * 10 + static_cast<uint64_t>(t[i] - '0');
+        ++wholeDigits;
+        ++i;
+    }
+    bool point = false;
+    size_t fracDigits = 0;
+    if (i < n && t[i] == '.') {
+        point = true;
+        ++i;
+        while (i < n && t[i] >= '0' && t[i] <= '9') {
+            ++fracDigits;
+            ++i;
+        }
+    }
+    if (wholeDigits == 0 && !point) return false;
+    bool exponent = false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (t[j] == '+' || t[j] == '-')) ++j;
+        size_t expDigits = j;
+        while (j < n && t[j] >= '0' && t[j] <= '9') ++j;
+        if (j == expDigits) return false;
+        exponent = true;
+        i = j;
+    }
+    size_t end = i;
+    while (i < n && t[i] == ' ') ++i;
+    if (i != n) return false;
+    // Fast path: a plain integer of up to 18 digits is exact.
+    if (!point && !exponent && wholeDigits <= 18) {
+        Number v = static_cast<Number>(whole);
+        out = negative ? -v : v;
+        return true;
+    }
+    if (wholeDigits == 0 && fracDigits == 0 && !exponent) { // "." or "-."
+        out = 0;
+        return true;
+    }
+    // strtold wants a digit before the point of ".5" followed by an exponent.
+    std::string buffer;
+    buffer.reserve(end - start + 1);
+    std::string_view digits = t.substr(start, end - start);
+    if (wholeDigits == 0) {
+        size_t dot = digits.find('.');
+        buffer.append(digits.substr(0, dot));
+        buffer.push_back('0');
+        buffer.append(digits.substr(dot));
+    } else {
+        buffer.append(digits);
+    }
+    out = std::strtold(buffer.c_str(), nullptr);
+    return true;
+}
+
+void FormatNumberInto(Number v, std::string& out) {
+    out.clear();
+    if (std::isnan(v)) {
+        out.append("NAN", 3);
+        return;
+    }
+    if (std::isinf(v)) {
+        out.append(v < 0 ? "-INF" : "INF");
+        return;
+    }
+    if (v == 0) {
+        out.push_back('0');
+        return;
+    }
+    if (NumberRoundTrips(v)) {
+        char buf[32];
+        int len = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
+        out.assign(buf, static_cast<size_t>(len));
+        return;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", v);
+    // buf: [-]d.dddddddddddddde[+-]xx
+    const char* p = buf;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    char digits[16];
+    int count = 0;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9' && count < 15) digits[count++] = *p;
+    int exp10 = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    if (negative) out.push_back('-');
+    if (exp10 >= -5 && exp10 < 15) {
+        if (exp10 >= 0) {
+            for (int k = 0; k <= exp10; ++k) out.push_back(k < count ? digits[k] : '0');
+            if (count > exp10 + 1) {
+                out.push_back('.');
+                out.append(digits + exp10 + 1, static_cast<size_t>(count - exp10 - 1));
+            }
+        } else {
+            out.append("0.");
+            out.append(static_cast<size_t>(-exp10 - 1), '0');
+            out.append(digits, static_cast<size_t>(count));
+        }
+    } else {
+        out.push_back(digits[0]);
+        if (count > 1) {
+            out.push_back('.');
+            out.append(digits + 1, static_cast<size_t>(count - 1));
+        }
+        out.push_back('E');
+        out.append(std::to_string(exp10));
+    }
+}
+
+std::string FormatNumber(Number n) {
+    std::string s;
+    FormatNumberInto(n, s);
+    return s;
+}
+
+int64_t NumberToInt64(Number n) {
+    if (std::isnan(n)) return 0;
+    if (n >= 9223372036854775807.0L) return std::numeric_limits<int64_t>::max();
+    if (n <= -9223372036854775808.0L) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(n);
+}
+
+bool ReadInteger(std::string_view t, int64_t& out) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    if (i == t.size()) return false;
+    uint64_t v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        if (v > (std::numeric_limits<uint64_t>::max() - 9) / 10) return false;
+        v = v * 10 + static_cast<uint64_t>(t[i] - '0');
+    }
+    if (negative) {
+        if (v > 9223372036854775808ULL) return false;
+        out = v == 9223372036854775808ULL ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
+    } else {
+        if (v > 9223372036854775807ULL) return false;
+        out = static_cast<int64_t>(v);
+    }
+    return true;
+}
+
+std::string IntegerText(int64_t v) { return std::to_string(v); }
+
+} // namespace velloc

@@ -1,0 +1,44 @@
+// The number rules of the language: which texts read as numbers, how results
+// are formatted (15 significant digits, general format) and how a number is
+// converted to an integer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velloc {
+
+// Arithmetic is done in extended precision (64-bit mantissa).
+using Number = long double;
+
+// A number: optional spaces, optional sign, digits with an optional "." and
+// fraction (a lone "." reads as 0), optional exponent, optional spaces, nothing
+// else. Only the space character counts as blank: CR, LF and TAB never do.
+bool ReadNumber(std::string_view text, Number& out);
+inline bool IsNumber(std::string_view text) {
+    Number n;
+    return ReadNumber(text, n);
+}
+
+// General format with 15 significant digits: plain notation for at most 15
+// digits before the point and magnitude at least 0.00001, otherwise the
+// mantissa, "E" and the exponent ("1E20", "1.5E-7").
+std::string FormatNumber(Number n);
+void FormatNumberInto(Number n, std::string& out);
+
+// True when FormatNumber(n) reads back as exactly n (small integers), so that a
+// value may keep the number and produce its text later.
+inline bool NumberRoundTrips(Number n) {
+    return n == static_cast<Number>(static_cast<int64_t>(n)) && n < 1e15L && n > -1e15L;
+}
+
+// Truncation toward zero; beyond the 64-bit range the nearest end of it; NaN 0.
+int64_t NumberToInt64(Number n);
+
+// A decimal integer: optional sign and digits, nothing else, within 64 bits.
+bool ReadInteger(std::string_view text, int64_t& out);
+
+std::string IntegerText(int64_t v);
+
+} // namespace velloc

@@ -1,0 +1,65 @@
+#include "engine/ObjectModel.h"
+
+#include "engine/TextHelpers.h"
+
+namespace velloc {
+
+namespace {
+std::string Fold(std::string_view s) {
+    std::string f;
+    LowerTextInto(s, f);
+    return f;
+}
+} // namespace
+
+TZel_MethodInfo* TZel_Object::addMember(std::unique_ptr<TZel_MethodInfo> member) {
+    std::string folded = Fold(member->name);
+    for (auto& m : members_) {
+        if (Fold(m->name) == folded) {
+            m = std::move(member);
+            return m.get();
+        }
+    }
+    members_.push_back(std::move(member));
+    return members_.back().get();
+}
+
+TZel_MethodInfo* TZel_Object::findMember(std::string_view name) const {
+    std::string folded = Fold(name);
+    for (const auto& m : members_)
+        if (Fold(m->name) == folded) return m.get();
+    return nullptr;
+}
+
+TZel_ObjectBase::~TZel_ObjectBase() { delete peer_; }
+
+void TZel_ObjectBase::setPeer(TZel_ObjectBase* peer) {
+    if (peer_ == peer) return;
+    delete peer_;
+    peer_ = peer;
+}
+
+uint8_t ParseMemberFlags(std::string_view letters) {
+    uint8_t flags = 0;
+    for (char c : letters) {
+        if (c == 's' || c == 'S') flags |= 1;
+        if (c == 'a' || c == 'A') flags |= 2;
+        if (c == 'f' || c == 'F') flags |= 4;
+    }
+    return flags;
+}
+
+TZel_Object* TZel_ObjectList::findClass(std::string_view name) const {
+    auto it = byName_.find(Fold(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+TZel_Object* TZel_ObjectList::addClass(std::unique_ptr<TZel_Object> cls) {
+    std::string folded = Fold(cls->className);
+    TZel_Object* raw = cls.get();
+    classes_.push_back(std::move(cls));
+    byName_[folded] = raw;
+    return raw;
+}
+
+} // namespace velloc

@@ -1,0 +1,101 @@
+// Classes and instances. Library classes and script classes live in one class
+// table as class descriptors (TZel_Object), each a table of member descriptors
+// (TZel_MethodInfo). Scripts hold instances (TZel_ObjectBase) only by object
+// number, the decimal text of the instance's identity.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/LeakCounter.h"
+
+namespace velloc {
+
+struct TZelBase;
+struct TZelSystem;
+class TZel_Object;
+
+// What a native member body reports back to the member call.
+struct MemberResult {
+    enum Code { Done = 0, ObjectMade = 1, FreeReceiver = 2, PropertyAssigned = 3, ReadOnly = 4, WriteOnly = 5 };
+    int code = Done;
+    std::string objectReference;
+    bool freeIfUnused = false;
+};
+
+using MemberBody = void (*)(TZel_Object* owner, TZelBase& frame, TZelSystem& system, MemberResult& result);
+
+struct TZel_MethodInfo {
+    int64_t startLine = -1;
+    int64_t argumentCount = 0;
+    std::string name;
+    std::string visibility = "pbc";
+    std::string kind;
+    std::string setter;
+    std::string getter;
+    MemberBody body = nullptr;
+    TZel_Object* owner = nullptr;
+    uint8_t flags = 0; // bit 0 static, bit 1 abstract, bit 2 final
+    bool hasStorage = false;
+    bool isProperty = false;
+    // Field values: object number to value.
+    std::unordered_map<int64_t, std::string> values;
+
+    bool isStatic() const { return flags & 1; }
+};
+
+class TZel_Object : Counted<TZel_Object> {
+  public:
+    std::string className;
+    TZel_Object* parent = nullptr;
+
+    // Adds a member; one of the same name (any case) is replaced in place.
+    TZel_MethodInfo* addMember(std::unique_ptr<TZel_MethodInfo> member);
+    TZel_MethodInfo* findMember(std::string_view name) const;
+    const std::vector<std::unique_ptr<TZel_MethodInfo>>& members() const { return members_; }
+
+  private:
+    std::vector<std::unique_ptr<TZel_MethodInfo>> members_;
+};
+
+class TZel_ObjectBase : Counted<TZel_ObjectBase> {
+  public:
+    explicit TZel_ObjectBase(TZel_Object* descriptor) : descriptor_(descriptor) {}
+    virtual ~TZel_ObjectBase();
+    TZel_Object* descriptor() const { return descriptor_; }
+    TZel_ObjectBase* peer() const { return peer_; }
+    // The peer is owned: it is freed with this instance.
+    void setPeer(TZel_ObjectBase* peer);
+    int64_t objectNumber() const { return reinterpret_cast<intptr_t>(this); }
+
+  private:
+    TZel_Object* descriptor_;
+    TZel_ObjectBase* peer_ = nullptr;
+};
+
+// Parses "flags letters" ("s", "a", "f" in any combination) into bits.
+uint8_t ParseMemberFlags(std::string_view letters);
+
+// The class table and the declaration under construction.
+class TZel_ObjectList {
+  public:
+    TZel_Object* findClass(std::string_view name) const;
+    TZel_Object* addClass(std::unique_ptr<TZel_Object> cls);
+
+    // Declaration state driven by obj/pos/sys/fld/prp/hed:close lines.
+    bool inDeclaration = false;
+    std::string pendingClassName;
+    std::string pendingParentName;
+    int64_t pendingStartLine = -1;
+    std::unique_ptr<TZel_Object> pendingClass = std::make_unique<TZel_Object>();
+
+  private:
+    std::vector<std::unique_ptr<TZel_Object>> classes_;
+    std::unordered_map<std::string, TZel_Object*> byName_;
+};
+
+} // namespace velloc

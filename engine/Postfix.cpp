@@ -1,0 +1,315 @@
+#include "engine/Postfix.h"
+
+#include "engine/TextHelpers.h"
+
+namespace velloc {
+
+std::string_view OpText(Op op) {
+    switch (op) {
+    case Op::Add: return "+";
+    case Op::Sub: return "-";
+    case Op::Mul: return "*";
+    case Op::Div: return "/";
+    case Op::Mod: return "%";
+    case Op::Eq: return "==";
+    case Op::Ne: return "!=";
+    case Op::Lt: return "<";
+    case Op::Le: return "<=";
+    case Op::Gt: return ">";
+    case Op::Ge: return ">=";
+    case Op::Shl: return "<<";
+    case Op::Shr: return ">>";
+    case Op::BitAnd: return "&";
+    case Op::BitOr: return "|";
+    case Op::BitXor: return "~";
+    case Op::And: return "&&";
+    case Op::Or: return "||";
+    case Op::Xor: return "^";
+    case Op::Not: return "!";
+    case Op::Unknown: return "=";
+    }
+    return "=";
+}
+
+WordInfo ClassifyWord(std::string_view word) {
+    WordInfo w;
+    if (word == "%sys%") {
+        w.kind = WordInfo::SysPop;
+        return w;
+    }
+    if (word == "%mct%") {
+        w.kind = WordInfo::LoopLimit;
+        return w;
+    }
+    if (word == "%cnt%") {
+        w.kind = WordInfo::LoopCounter;
+        return w;
+    }
+    if (!word.empty() && (word[0] == '"' || word[0] == '\'')) {
+        w.kind = WordInfo::Constant;
+        w.constant = Value(word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view());
+        Number ignored;
+        w.constant.number(ignored); // cache the number form once
+        return w;
+    }
+    Number n;
+    if (ReadNumber(word, n)) {
+        w.kind = WordInfo::Constant;
+        w.constant = Value(word);
+        w.constant.number(n);
+        return w;
+    }
+    std::string_view name = word;
+    if (!word.empty() && word[0] == '#') {
+        size_t colon = word.find(':');
+        if (colon != std::string_view::npos) {
+            int64_t count = 0;
+            if (!ReadInteger(word.substr(1, colon - 1), count) || count < 0) count = 0;
+            w.subscripts = count > 1000 ? 1000 : static_cast<int>(count);
+            name = word.substr(colon + 1);
+        }
+    }
+    w.text.assign(name);
+    if (name == "%lst%") {
+        w.kind = WordInfo::LoopList;
+    } else if (name.find('.') != std::string_view::npos) {
+        w.kind = WordInfo::Member;
+    } else if (name == "%sys%") {
+        w.kind = WordInfo::SysName;
+    } else if (!name.empty() && name[0] == '@') {
+        w.kind = WordInfo::FunctionRef;
+        w.text.erase(0, 1);
+        w.key = NameKey(w.text);
+    } else {
+        w.kind = WordInfo::Name;
+        w.key = NameKey(name);
+    }
+    return w;
+}
+
+namespace {
+
+void AppendLiteral(DynamicWord& word, std::string_view bytes) {
+    if (word.pieces.empty() || word.pieces.back().reference) word.pieces.emplace_back();
+    word.pieces.back().literal.append(bytes);
+}
+
+bool ReadBraceReference(std::string_view t, size_t& pos, DynamicWord& into) {
+    auto ref = std::make_unique<DynamicWord>();
+    size_t n = t.size();
+    int depth = 1;
+    ++pos; // the "{"
+    for (;;) {
+        if (pos >= n) return false;
+        unsigned char c = static_cast<unsigned char>(t[pos]);
+        if (c == '"' || c == '\'') {
+            if (!DecodeStringLiteral(t, pos, *ref)) return false;
+            continue;
+        }
+        if (IsLeadByte(c) && pos + 1 < n) {
+            AppendLiteral(*ref, t.substr(pos, 2));
+            pos += 2;
+            continue;
+        }
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            ++pos;
+            break;
+        }
+        AppendLiteral(*ref, t.substr(pos, 1));
+        ++pos;
+    }
+    into.pieces.emplace_back();
+    into.pieces.back().reference = std::move(ref);
+    return true;
+}
+
+} // namespace
+
+bool DecodeStringLiteral(std::string_view t, size_t& pos, DynamicWord& into) {
+    size_t n = t.size();
+    char quote = t[pos];
+    AppendLiteral(into, t.substr(pos, 1));
+    ++pos;
+    while (pos < n) {
+        unsigned char c = static_cast<unsigned char>(t[pos]);
+        if (c == static_cast<unsigned char>(quote)) {
+            AppendLiteral(into, t.substr(pos, 1));
+            ++pos;
+            return true;
+        }
+        if (quote == '\'') {
+            AppendLiteral(into, t.substr(pos, 1));
+            ++pos;
+            continue;
+        }
+        if (IsLeadByte(c) && pos + 1 < n) {
+            // A double-byte character is one character: its second byte is
+            // never an escape or a brace.
+            AppendLiteral(into, t.substr(pos, 2));
+            pos += 2;
+            continue;
+        }
+        if (c == '\\' && pos + 1 < n) {
+            unsigned char d = static_cast<unsigned char>(t[pos + 1]);
+            switch (d) {
+            case '"': AppendLiteral(into, "\""); break;
+            case '\\': AppendLiteral(into, "\\"); break;
+            case 'n': AppendLiteral(into, "\r\n"); break;
+            case 't': AppendLiteral(into, "\t"); break;
+            case '{': AppendLiteral(into, "{"); break;
+            case '}': AppendLiteral(into, "}"); break;
+            default:
+                if (IsLeadByte(d) && pos + 2 < n) {
+                    AppendLiteral(into, t.substr(pos, 3));
+                    pos += 3;
+                    continue;
+                }
+                AppendLiteral(into, t.substr(pos, 2));
+            }
+            pos += 2;
+            continue;
+        }
+        if (c == '{') {
+            if (!ReadBraceReference(t, pos, into)) return false;
+            continue;
+        }
+        AppendLiteral(into, t.substr(pos, 1));
+        ++pos;
+    }
+    return false;
+}
+
+namespace {
+
+bool IsOperatorChar(unsigned char c) {
+    switch (c) {
+    case '!': case '%': case '&': case '*': case '+': case '-': case '/':
+    case '<': case '=': case '>': case '^': case '|': case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PercentBelongsToWord(std::string_view t, size_t i) {
+    if (i + 1 < t.size()) {
+        switch (t[i + 1]) {
+        case 's': case 'o': case 'p': case 'v': case 'a': case 'c': case 'm': case 'l': return true;
+        default: break;
+        }
+    }
+    if (i > 0) {
+        switch (t[i - 1]) {
+        case 's': case 'j': case 't': case 'r': case 'y': return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+// Reads the operator at t[i]; advances i past it.
+Op ReadOperator(std::string_view t, size_t& i) {
+    char c = t[i];
+    char d = i + 1 < t.size() ? t[i + 1] : '\0';
+    auto pair = [&](Op op) {
+        i += 2;
+        return op;
+    };
+    switch (c) {
+    case '=': if (d == '=') return pair(Op::Eq); break;
+    case '!': if (d == '=') return pair(Op::Ne); break;
+    case '<':
+        if (d == '=') return pair(Op::Le);
+        if (d == '<') return pair(Op::Shl);
+        break;
+    case '>':
+        if (d == '=') return pair(Op::Ge);
+        if (d == '>') return pair(Op::Shr);
+        break;
+    case '&': if (d == '&') return pair(Op::And); break;
+    case '|': if (d == '|') return pair(Op::Or); break;
+    default: break;
+    }
+    ++i;
+    switch (c) {
+    case '+': return Op::Add;
+    case '-': return Op::Sub;
+    case '*': return Op::Mul;
+    case '/': return Op::Div;
+    case '%': return Op::Mod;
+    case '<': return Op::Lt;
+    case '>': return Op::Gt;
+    case '&': return Op::BitAnd;
+    case '|': return Op::BitOr;
+    case '~': return Op::BitXor;
+    case '^': return Op::Xor;
+    case '!': return Op::Not;
+    default: return Op::Unknown;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
+    auto pf = std::make_unique<Postfix>();
+    DynamicWord word;
+    auto endWord = [&]() {
+        if (word.pieces.empty()) return;
+        PostfixItem item;
+        bool dynamic = false;
+        for (const auto& p : word.pieces)
+            if (p.reference) dynamic = true;
+        if (dynamic) {
+            item.type = PostfixItem::Dynamic;
+            item.dynamic = std::make_unique<DynamicWord>(std::move(word));
+        } else {
+            item.type = PostfixItem::Word;
+            item.word = ClassifyWord(word.pieces.front().literal);
+            switch (item.word.kind) {
+            case WordInfo::SysPop: ++pf->parkedValues; break;
+            case WordInfo::SysName:
+                ++pf->parkedValues;
+                pf->elementSubscripts += item.word.subscripts;
+                break;
+            case WordInfo::LoopList:
+            case WordInfo::Member:
+            case WordInfo::Name: pf->elementSubscripts += item.word.subscripts; break;
+            default: break;
+            }
+        }
+        pf->items.push_back(std::move(item));
+        word = DynamicWord();
+    };
+    size_t i = 0, n = t.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c == ' ') {
+            endWord();
+            ++i;
+        } else if (c == '"' || c == '\'') {
+            if (!DecodeStringLiteral(t, i, word)) {
+                pf->unclosedString = true;
+                i = n;
+            }
+        } else if (IsLeadByte(c) && i + 1 < n) {
+            AppendLiteral(word, t.substr(i, 2));
+            i += 2;
+        } else if (IsOperatorChar(c) && !(c == '-' && i + 1 < n && t[i + 1] != ' ') &&
+                   !(c == '%' && PercentBelongsToWord(t, i))) {
+            // An operator acts at once; a word still being read goes on.
+            PostfixItem item;
+            item.type = PostfixItem::Operator;
+            item.op = ReadOperator(t, i);
+            pf->items.push_back(std::move(item));
+        } else {
+            AppendLiteral(word, t.substr(i, 1));
+            ++i;
+        }
+    }
+    endWord();
+    return pf;
+}
+
+} // namespace velloc

@@ -1,0 +1,83 @@
+// Postfix expressions decoded once. The text of an `exp` or `var` operand is
+// scanned into items in the order in which they take effect: operators act on
+// the evaluation stack when the scan reaches them, words are pushed when they
+// end. A word is classified once (register, constant, variable, element,
+// member access, function reference); a quoted string with brace references
+// stays a list of pieces that are put together when the line runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Value.h"
+#include "engine/VarList.h"
+
+namespace velloc {
+
+enum class Op : uint8_t {
+    Add, Sub, Mul, Div, Mod, Eq, Ne, Lt, Le, Gt, Ge, Shl, Shr, BitAnd, BitOr, BitXor, And, Or, Xor, Not,
+    Unknown // a lone "="
+};
+
+// Text of an operator, for error messages (its last character is reported).
+std::string_view OpText(Op op);
+
+struct WordInfo {
+    enum Kind : uint8_t {
+        SysPop,      // "%sys%": the next parked value of the system stack
+        LoopLimit,   // "%mct%"
+        LoopCounter, // "%cnt%"
+        Constant,    // a quoted literal or a number: its value
+        LoopList,    // "%lst%", read with n subscripts
+        SysName,     // "#n:%sys%": a parked value read with n subscripts
+        Member,      // "r.m": run as a call target, its result names the value
+        FunctionRef, // "@name"
+        Name         // a variable, a constant, or the name itself
+    };
+    Kind kind = Constant;
+    int subscripts = 0;
+    Value constant;
+    std::string text; // the name as written (case kept)
+    NameKey key;      // the name folded, for lookups
+};
+
+// Classifies a complete word.
+WordInfo ClassifyWord(std::string_view word);
+
+// A word with brace references: literal bytes and references put together at
+// run time, then resolved like any word.
+struct DynamicWord;
+struct WordPiece {
+    std::string literal;
+    std::unique_ptr<DynamicWord> reference; // set for a brace reference
+};
+struct DynamicWord {
+    std::vector<WordPiece> pieces;
+};
+
+struct PostfixItem {
+    enum Type : uint8_t { Word, Dynamic, Operator } type = Word;
+    Op op = Op::Unknown;
+    WordInfo word;
+    std::unique_ptr<DynamicWord> dynamic;
+};
+
+struct Postfix {
+    std::vector<PostfixItem> items;
+    int parkedValues = 0;       // %sys% items, paired with the system stack in source order
+    int elementSubscripts = 0;  // subscripts taken by element words, in source order
+    bool unclosedString = false; // a quoted string runs to the end of the text
+};
+
+std::unique_ptr<Postfix> DecodePostfix(std::string_view text);
+
+// Decodes a string literal at text[pos] (a quote) into pieces: escapes of a
+// double-quoted literal are replaced and brace references kept as references.
+// Returns false when the text ends before the closing quote; pos is left after
+// the literal.
+bool DecodeStringLiteral(std::string_view text, size_t& pos, DynamicWord& into);
+
+} // namespace velloc

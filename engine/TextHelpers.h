@@ -1,0 +1,46 @@
+// Shift-JIS (code page 932) aware text routines shared by the interpreter, the
+// expression evaluator, the compiler and the command bodies.
+//
+// A character is one byte, or two bytes when the first is a lead byte
+// (0x81-0x9F, 0xE0-0xFC). Character and byte positions count from 1 and a
+// position result of 0 means "not found". Every routine takes and returns byte
+// strings and accepts any input; only IsTrailByte can fail ("Illegal Index").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velloc {
+
+inline bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// True when byte i (1-based) of s is the second byte of a double-byte character.
+// Throws HostFailure("Illegal Index") for i outside 1..length.
+bool IsTrailByte(std::string_view s, int64_t i);
+
+int64_t CharPos(std::string_view pattern, std::string_view s);
+int64_t CharLength(std::string_view s);
+std::string CharCopy(std::string_view s, int64_t start, int64_t count);
+void CharDelete(std::string& s, int64_t start, int64_t count);
+int64_t BytePos(std::string_view pattern, std::string_view s, int64_t start);
+
+std::string ReplaceText(std::string_view s, std::string_view oldText, std::string_view newText, bool all);
+std::string ReplaceNth(std::string_view s, std::string_view oldText, std::string_view newText, int64_t n);
+std::string ReplaceLast(std::string_view s, std::string_view oldText, std::string_view newText);
+
+// Case mapping: ASCII letters and the double-byte Latin, Greek and Cyrillic
+// letters of code page 932; nothing else changes and no character is split.
+std::string UpperText(std::string_view s);
+std::string LowerText(std::string_view s);
+// LowerText into an existing buffer (used for case-folding names on hot paths).
+void LowerTextInto(std::string_view s, std::string& out);
+
+std::string CharFromCode(uint16_t w);
+uint16_t CharCode(std::string_view s);
+std::string RepeatText(std::string_view s, int64_t n);
+
+inline const char* BoolText(bool flag) { return flag ? "1" : "0"; }
+inline bool IsTrue(std::string_view s) { return !(s.empty() || (s.size() == 1 && s[0] == '0')); }
+
+} // namespace velloc

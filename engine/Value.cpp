@@ -1,0 +1,385 @@
+#include "engine/Value.h"
+
+#include "engine/CommaList.h"
+#include "engine/TextHelpers.h"
+
+namespace velloc {
+
+void SplitLines(std::string_view text, std::vector<std::string>& out) {
+    size_t start = 0, i = 0, n = text.size();
+    while (i < n) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out.emplace_back(text.substr(start, i - start));
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) out.emplace_back(text.substr(start));
+}
+
+std::string_view HashLineKey(std::string_view line) {
+    size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
+}
+
+namespace {
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string Fold(std::string_view s) {
+    std::string f;
+    LowerTextInto(s, f);
+    return f;
+}
+} // namespace
+
+// --- LineStore -----------------------------------------------------------
+
+void LineStore::split(std::string_view text) {
+    lines.clear();
+    dead.clear();
+    deadCount = 0;
+    index_.reset();
+    SplitLines(text, lines);
+}
+
+void LineStore::joinInto(std::string& out) const {
+    out.clear();
+    size_t total = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (dead.empty() || !dead[i]) total += lines[i].size() + 2;
+    out.reserve(total);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!dead.empty() && dead[i]) continue;
+        out.append(lines[i]);
+        out.append("\r\n");
+    }
+}
+
+void LineStore::compact() {
+    if (deadCount == 0) return;
+    size_t w = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (dead[i]) continue;
+        if (w != i) lines[w] = std::move(lines[i]);
+        ++w;
+    }
+    lines.resize(w);
+    dead.clear();
+    deadCount = 0;
+    index_.reset();
+}
+
+void LineStore::buildIndex() {
+    index_ = std::make_unique<Index>();
+    index_->first.reserve(lines.size());
+    std::string folded;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!dead.empty() && dead[i]) continue;
+        LowerTextInto(HashLineKey(lines[i]), folded);
+        auto [it, inserted] = index_->first.try_emplace(folded, static_cast<uint32_t>(i));
+        if (!inserted) index_->duplicates = true;
+    }
+}
+
+int64_t LineStore::findKey(std::string_view foldedKey) {
+    if (!index_) buildIndex();
+    auto it = index_->first.find(foldedKey);
+    return it == index_->first.end() ? -1 : static_cast<int64_t>(it->second);
+}
+
+void LineStore::removeLine(size_t i) {
+    if (index_) {
+        std::string key = Fold(HashLineKey(lines[i]));
+        auto it = index_->first.find(key);
+        if (it != index_->first.end() && it->second == i) {
+            bool replaced = false;
+            if (index_->duplicates) {
+                std::string other;
+                for (size_t j = i + 1; j < lines.size(); ++j) {
+                    if (!dead.empty() && dead[j]) continue;
+                    LowerTextInto(HashLineKey(lines[j]), other);
+                    if (other == key) {
+                        it->second = static_cast<uint32_t>(j);
+                        replaced = true;
+                        break;
+                    }
+                }
+            }
+            if (!replaced) index_->first.erase(it);
+        }
+    }
+    if (dead.empty()) dead.assign(lines.size(), 0);
+    dead[i] = 1;
+    ++deadCount;
+    std::string().swap(lines[i]);
+}
+
+void LineStore::appendLine(std::string line) {
+    if (index_) {
+        auto [it, inserted] = index_->first.try_emplace(Fold(HashLineKey(line)), static_cast<uint32_t>(lines.size()));
+        if (!inserted) index_->duplicates = true;
+    }
+    lines.push_back(std::move(line));
+    if (!dead.empty()) dead.push_back(0);
+    // Keep tombstones from outgrowing the live lines.
+    if (deadCount > 32 && deadCount > lines.size() / 2) compact();
+}
+
+// --- Value -----------------------------------------------------------------
+
+namespace {
+// Payloads are recycled: arithmetic makes and drops one per operation.
+struct PayloadPool {
+    std::vector<void*> free;
+    ~PayloadPool() {
+        for (void* p : free) ::operator delete(p);
+    }
+};
+PayloadPool& Pool() {
+    static PayloadPool pool;
+    return pool;
+}
+} // namespace
+
+Value::Payload* Value::newPayload() {
+    auto& pool = Pool();
+    if (!pool.free.empty()) {
+        void* mem = pool.free.back();
+        pool.free.pop_back();
+        return new (mem) Payload();
+    }
+    return new Payload();
+}
+
+void Value::freePayload(Payload* p) noexcept {
+    p->~Payload();
+    auto& pool = Pool();
+    if (pool.free.size() < 4096) {
+        pool.free.push_back(p);
+    } else {
+        ::operator delete(p);
+    }
+}
+
+Value::Value(std::string_view text) {
+    if (text.empty()) return;
+    p_ = newPayload();
+    p_->text.assign(text);
+    p_->textValid = true;
+}
+
+Value::Value(std::string&& text) {
+    if (text.empty()) return;
+    p_ = newPayload();
+    p_->text = std::move(text);
+    p_->textValid = true;
+}
+
+Value Value::FromNumber(Number n) {
+    Value v;
+    v.p_ = newPayload();
+    if (NumberRoundTrips(n)) {
+        v.p_->num = n == 0 ? 0 : n; // no negative zero
+        v.p_->numKnown = true;
+        v.p_->isNum = true;
+    } else {
+        FormatNumberInto(n, v.p_->text);
+        v.p_->textValid = true;
+    }
+    return v;
+}
+
+const std::string& Value::str() const {
+    static const std::string empty;
+    if (!p_) return empty;
+    if (!p_->textValid) {
+        if (p_->lines) {
+            p_->lines->joinInto(p_->text);
+        } else {
+            FormatNumberInto(p_->num, p_->text);
+        }
+        p_->textValid = true;
+    }
+    return p_->text;
+}
+
+bool Value::empty() const {
+    if (!p_) return true;
+    if (p_->textValid) return p_->text.empty();
+    if (p_->lines) return p_->lines->liveCount() == 0;
+    return false;
+}
+
+bool Value::isTrue() const {
+    if (!p_) return false;
+    if (!p_->textValid && !p_->lines) return p_->num != 0;
+    return IsTrue(str());
+}
+
+bool Value::number(Number& out) const {
+    if (!p_) return false;
+    if (!p_->numKnown) {
+        p_->isNum = ReadNumber(str(), p_->num);
+        p_->numKnown = true;
+    }
+    out = p_->num;
+    return p_->isNum;
+}
+
+bool Value::subscript(int64_t& out) const {
+    if (!p_) return false;
+    if (!p_->textValid && !p_->lines) {
+        if (p_->num < -2147483648.0L || p_->num > 2147483647.0L) return false;
+        out = static_cast<int64_t>(p_->num);
+        return true;
+    }
+    int64_t v;
+    if (!ReadInteger(str(), v) || v < -2147483648LL || v > 2147483647LL) return false;
+    out = v;
+    return true;
+}
+
+Value::Payload* Value::unique() {
+    if (!p_) {
+        p_ = newPayload();
+        p_->textValid = true;
+        return p_;
+    }
+    if (p_->refs == 1) return p_;
+    Payload* copy = newPayload();
+    copy->textValid = p_->textValid;
+    if (p_->textValid) copy->text = p_->text;
+    copy->numKnown = p_->numKnown;
+    copy->isNum = p_->isNum;
+    copy->num = p_->num;
+    if (p_->lines) {
+        copy->lines = std::make_unique<LineStore>();
+        copy->lines->lines = p_->lines->lines;
+        copy->lines->dead = p_->lines->dead;
+        copy->lines->deadCount = p_->lines->deadCount;
+    }
+    --p_->refs;
+    p_ = copy;
+    return p_;
+}
+
+void Value::append(std::string_view text) {
+    str();
+    Payload* p = unique();
+    p->text.append(text);
+    p->textValid = true;
+    p->lines.reset();
+    p->numKnown = false;
+}
+
+const LineStore& Value::lines() const {
+    static const LineStore none;
+    if (!p_) return none;
+    if (!p_->lines) {
+        p_->lines = std::make_unique<LineStore>();
+        p_->lines->split(p_->text);
+    }
+    return *p_->lines;
+}
+
+LineStore& Value::mutableLines() {
+    lines();
+    Payload* p = unique();
+    if (!p->lines) {
+        p->lines = std::make_unique<LineStore>();
+        p->lines->split(p->text);
+    }
+    p->textValid = false;
+    p->numKnown = false;
+    return *p->lines;
+}
+
+size_t Value::lineCount() const { return lines().liveCount(); }
+
+Value Value::readLine(int64_t k) const {
+    if (k < 0 || !p_) return Value();
+    const LineStore& ls = lines();
+    if (ls.deadCount) const_cast<LineStore&>(ls).compact();
+    if (static_cast<uint64_t>(k) >= ls.lines.size()) return Value();
+    return Value(std::string_view(ls.lines[static_cast<size_t>(k)]));
+}
+
+Value Value::readKey(std::string_view key) const {
+    if (!p_) return Value();
+    LineStore& ls = const_cast<LineStore&>(lines());
+    int64_t i = ls.findKey(Fold(key));
+    if (i < 0) return Value();
+    const std::string& line = ls.lines[static_cast<size_t>(i)];
+    size_t keyLength = HashLineKey(line).size();
+    return Value(std::string_view(line).substr(std::min(line.size(), keyLength + 1)));
+}
+
+Value Value::readCell(int64_t r, int64_t c) const {
+    if (r < 0 || c < 0) return Value();
+    Value line = readLine(r);
+    if (line.empty()) return Value();
+    std::vector<std::string> cells;
+    ParseCommaList(line.str(), cells);
+    if (static_cast<uint64_t>(c) >= cells.size()) return Value();
+    return Value(std::move(cells[static_cast<size_t>(c)]));
+}
+
+namespace {
+// Sets line k of a compacted store, keeping a hash index right.
+void SetLine(LineStore& ls, size_t k, std::string text) {
+    if (ls.lines.size() <= k) ls.lines.resize(k + 1);
+    ls.dropIndex();
+    ls.lines[k] = std::move(text);
+}
+} // namespace
+
+void Value::writeLine(int64_t k, const Value& v) {
+    if (k < 0) return;
+    Value keep = v; // v may be this value itself
+    LineStore& ls = mutableLines();
+    ls.compact();
+    SetLine(ls, static_cast<size_t>(k), keep.str());
+    if (HasLineBreak(keep.str())) {
+        str();
+        p_->lines.reset();
+    }
+}
+
+void Value::writeKey(std::string_view key, const Value& v) {
+    Value keep = v;
+    std::string line;
+    line.reserve(key.size() + 1 + keep.str().size());
+    line.append(key);
+    line.push_back('=');
+    line.append(keep.str());
+    LineStore& ls = mutableLines();
+    int64_t i = ls.findKey(Fold(key));
+    if (i >= 0) ls.removeLine(static_cast<size_t>(i));
+    bool breaks = HasLineBreak(line);
+    ls.appendLine(std::move(line));
+    if (breaks) {
+        str();
+        p_->lines.reset();
+    }
+}
+
+void Value::writeCell(int64_t r, int64_t c, const Value& v) {
+    if (r < 0 || c < 0) return;
+    Value keep = v;
+    LineStore& ls = mutableLines();
+    ls.compact();
+    std::vector<std::string> cells;
+    if (static_cast<size_t>(r) < ls.lines.size()) ParseCommaList(ls.lines[static_cast<size_t>(r)], cells);
+    if (cells.size() <= static_cast<size_t>(c)) cells.resize(static_cast<size_t>(c) + 1);
+    cells[static_cast<size_t>(c)] = keep.str();
+    SetLine(ls, static_cast<size_t>(r), ComposeCommaList(cells));
+    if (HasLineBreak(keep.str())) {
+        str();
+        p_->lines.reset();
+    }
+}
+
+} // namespace velloc

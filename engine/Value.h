@@ -1,0 +1,147 @@
+// Values. Every run-time value is a text; arrays, hashes and two-dimensional
+// arrays are ways of reading and writing the lines (and comma cells) of that
+// text. To keep element access and growth cheap a value may carry cached
+// forms beside its text:
+//   - its number, once read (and for a small integral result, the number
+//     alone: the text is formatted only when someone asks for it);
+//   - its line list, once used as an array or hash, with an index from
+//     case-folded hash key to the first line holding it.
+// Whichever forms are present always stand for the same text. Copies share one
+// payload (reference counted, single-threaded) and a write clones a shared
+// payload first, so passing a large value around costs nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Numbers.h"
+
+namespace velloc {
+
+struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+
+// The lines of a value. Lines removed by hash writes become tombstones so that
+// overwriting a key costs O(1); array access compacts them away first.
+class LineStore {
+  public:
+    std::vector<std::string> lines;
+    std::vector<uint8_t> dead; // empty, or one flag per line
+    size_t deadCount = 0;
+
+    size_t liveCount() const { return lines.size() - deadCount; }
+    void compact();
+    void split(std::string_view text);
+    void joinInto(std::string& out) const;
+
+    // Hash access (keys compared without regard to case).
+    int64_t findKey(std::string_view foldedKey);
+    void removeLine(size_t index);
+    void appendLine(std::string line);
+    void dropIndex() { index_.reset(); }
+
+  private:
+    void buildIndex();
+    struct Index {
+        std::unordered_map<std::string, uint32_t, FoldedHash, FoldedEqual> first;
+        bool duplicates = false;
+    };
+    std::unique_ptr<Index> index_;
+};
+
+// The key of a hash line: the text before its first "=", empty without one.
+std::string_view HashLineKey(std::string_view line);
+
+class Value {
+  public:
+    Value() = default;
+    Value(std::string_view text);
+    Value(std::string&& text);
+    Value(const char* text) : Value(std::string_view(text)) {}
+    Value(const std::string& text) : Value(std::string_view(text)) {}
+    static Value FromNumber(Number n);
+    static Value FromBool(bool b) { return Value(b ? "1" : "0"); }
+
+    Value(const Value& o) noexcept : p_(o.p_) {
+        if (p_) ++p_->refs;
+    }
+    Value(Value&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    Value& operator=(const Value& o) noexcept {
+        if (o.p_) ++o.p_->refs;
+        release();
+        p_ = o.p_;
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            release();
+            p_ = o.p_;
+            o.p_ = nullptr;
+        }
+        return *this;
+    }
+    ~Value() { release(); }
+
+    const std::string& str() const;
+    bool empty() const;
+    bool isTrue() const;
+    // Reads the value as a number (cached). False when it is no number.
+    bool number(Number& out) const;
+    // Reads the value as a decimal integer text within 32 bits (subscripts).
+    bool subscript(int64_t& out) const;
+    void clear() {
+        release();
+        p_ = nullptr;
+    }
+
+    // Appends text in place (cloning a shared payload first).
+    void append(std::string_view text);
+
+    // Element access; see the rules of arrays, hashes and 2-D arrays.
+    Value readLine(int64_t k) const;
+    Value readKey(std::string_view key) const;
+    Value readCell(int64_t r, int64_t c) const;
+    void writeLine(int64_t k, const Value& v);
+    void writeKey(std::string_view key, const Value& v);
+    void writeCell(int64_t r, int64_t c, const Value& v);
+    // Number of lines when read as an array.
+    size_t lineCount() const;
+    // The lines for reading (split once and cached).
+    const LineStore& lines() const;
+    // The lines for writing; the text is produced again when needed.
+    LineStore& mutableLines();
+
+  private:
+    struct Payload {
+        uint32_t refs = 1;
+        bool textValid = false;
+        bool numKnown = false;
+        bool isNum = false;
+        Number num = 0;
+        std::string text;
+        std::unique_ptr<LineStore> lines;
+    };
+    void release() noexcept {
+        if (p_ && --p_->refs == 0) freePayload(p_);
+    }
+    static Payload* newPayload();
+    static void freePayload(Payload* p) noexcept;
+    Payload* unique();
+    mutable Payload* p_ = nullptr;
+};
+
+// Splits a text into lines at CR, LF or CR LF; a final line break starts no
+// further line.
+void SplitLines(std::string_view text, std::vector<std::string>& out);
+
+} // namespace velloc

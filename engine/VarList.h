@@ -1,0 +1,66 @@
+// Variables: one TVarNode per named cell, and one TVarList per frame, looked up
+// by case-folded name with a precomputed hash. A list links to the list of the
+// frame below it (the outer link), so lookups walk from the innermost frame
+// outwards.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/LeakCounter.h"
+#include "engine/Value.h"
+
+namespace velloc {
+
+// A variable name prepared for lookup: folded to lower case, with its hash.
+struct NameKey {
+    std::string folded;
+    size_t hash = 0;
+    NameKey() = default;
+    explicit NameKey(std::string_view name);
+};
+
+struct TVarNode : Counted<TVarNode> {
+    enum Kind : uint8_t { Scalar = 0, Hash = 1, Array = 2 };
+    std::string referencedName; // for a reference parameter: the variable it names
+    bool isReference = false;
+    uint8_t kind = Scalar;
+    Value value;
+};
+
+class TVarList {
+  public:
+    TVarList* outer = nullptr;
+
+    TVarNode* findLocal(const NameKey& key) const;
+    TVarNode* findLocal(std::string_view name) const { return findLocal(NameKey(name)); }
+    // Searches this list, then each outer list in turn.
+    TVarNode* findVisible(const NameKey& key) const;
+    // Adds a variable; an existing one of that name stays and is returned.
+    TVarNode* add(const NameKey& key);
+    void clear();
+    size_t size() const { return entries_.size(); }
+    template <typename F> void forEach(F&& f) const {
+        for (const auto& e : entries_) f(e.slot->name, e.slot->node);
+    }
+
+  private:
+    // Heap slots keep names and nodes in place while the vector grows.
+    struct Slot {
+        std::string name;
+        TVarNode node;
+    };
+    struct Entry {
+        size_t hash;
+        std::unique_ptr<Slot> slot;
+    };
+    std::vector<Entry> entries_;
+    // Built once the list grows past a handful of names.
+    std::unique_ptr<std::unordered_map<std::string_view, TVarNode*>> index_;
+};
+
+} // namespace velloc

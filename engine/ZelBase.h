@@ -1,0 +1,122 @@
+// Frames and the state shared by all frames.
+//
+// A frame (TZelBase) is the execution context of one call or one block level:
+// its main stack (a queue of argument values), result text, stacks of object
+// numbers and subscripts, loop registers and variable list. The frame stack
+// and everything shared between frames lives in the system (TZelSystem).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/LeakCounter.h"
+#include "engine/Value.h"
+#include "engine/VarList.h"
+
+namespace velloc {
+
+class TZelmont;
+class TZel_Object;
+class TZel_ObjectBase;
+
+// A last-in-first-out stack of values; popping an empty one gives the empty
+// text. The top is the back of the vector.
+class TStack {
+  public:
+    void push(Value v) { items_.push_back(std::move(v)); }
+    Value pop() {
+        if (items_.empty()) return Value();
+        Value v = std::move(items_.back());
+        items_.pop_back();
+        return v;
+    }
+    const Value* top() const { return items_.empty() ? nullptr : &items_.back(); }
+    size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    void clear() { items_.clear(); }
+    // Items from the bottom to the top.
+    std::vector<Value>& items() { return items_; }
+    const std::vector<Value>& items() const { return items_; }
+
+  private:
+    std::vector<Value> items_;
+};
+
+// The main stack: a queue. `arg` appends at the back; every consumer takes the
+// front. Taking from an empty queue is the caller's error to report.
+class TMainStack {
+  public:
+    void append(Value v) { items_.push_back(std::move(v)); }
+    bool empty() const { return head_ == items_.size(); }
+    size_t size() const { return items_.size() - head_; }
+    Value takeFront() {
+        Value v = std::move(items_[head_++]);
+        if (head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        }
+        return v;
+    }
+    const Value& at(size_t i) const { return items_[head_ + i]; }
+    void clear() {
+        items_.clear();
+        head_ = 0;
+    }
+    void swap(TMainStack& o) {
+        items_.swap(o.items_);
+        std::swap(head_, o.head_);
+    }
+
+  private:
+    std::vector<Value> items_;
+    size_t head_ = 0;
+};
+
+struct TZelBase : Counted<TZelBase> {
+    TMainStack mainStack;
+    Value result;
+    int64_t level = 0;
+    int64_t currentLine = 0;
+    int64_t returnLine = 0;
+    TVarList variables;
+    TZelBase* caller = nullptr;
+    bool isCall = false;     // pushed by a call (holds a return line), not by a block
+    bool isBoundary = false; // the block frame of a captured block's run: returns stop here
+    std::string methodName;
+    bool propertySet = false;
+    TStack objects;
+    TStack subscripts;
+    TStack referenceSubscripts;
+    Value loopLimit{"0"};
+    Value loopCounter{"0"};
+    Value loopList;
+
+    void reset();
+};
+
+struct TZelSystem {
+    TZelmont* interpreter = nullptr;
+    // The frame stack; the back is the current frame.
+    std::vector<TZelBase*> frames;
+    // Object number to live instance.
+    std::map<int64_t, TZel_ObjectBase*> instances;
+    std::vector<std::string> sourceLines;
+    int64_t bodyLineCount = 0;
+    int64_t headerLineCount = 0;
+    std::string currentCommand;
+    std::string memberClassName;
+    std::string callClassName;
+    TZel_ObjectBase* currentObject = nullptr;
+    TZel_Object* currentClass = nullptr;
+    TStack referenceStack;
+    bool garbageCollection = true;
+    std::vector<TZel_ObjectBase*> selfStack;
+    std::vector<std::string> extractedFiles;
+
+    TZelBase* current() const { return frames.empty() ? nullptr : frames.back(); }
+};
+
+} // namespace velloc

@@ -1,0 +1,354 @@
+#include "engine/Zelmont.h"
+
+#include "builtins/Catalogue.h"
+#include "engine/CommaList.h"
+#include "engine/Debug.h"
+#include "engine/TextHelpers.h"
+#include "platform/Encoding.h"
+
+namespace velloc {
+
+std::string FormatMessage(const std::string& format, std::initializer_list<std::string_view> args) {
+    std::string out;
+    auto arg = args.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd') &&
+            arg != args.end()) {
+            out.append(*arg++);
+            ++i;
+        } else {
+            out.push_back(format[i]);
+        }
+    }
+    return out;
+}
+
+void TZelBase::reset() {
+    mainStack.clear();
+    result.clear();
+    level = 0;
+    currentLine = 0;
+    returnLine = 0;
+    variables.clear();
+    variables.outer = nullptr;
+    caller = nullptr;
+    isCall = false;
+    isBoundary = false;
+    methodName.clear();
+    propertySet = false;
+    objects.clear();
+    subscripts.clear();
+    referenceSubscripts.clear();
+    loopLimit = Value("0");
+    loopCounter = Value("0");
+    loopList.clear();
+}
+
+TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, RuntimeHost& host) : host_(host) {
+    (void)runFlag;
+    system_.interpreter = this;
+    firstFrame_ = std::make_unique<TZelBase>();
+    code_ = codeList;
+    system_.sourceLines = codeList;
+    decodeAll(0);
+    registerCommands();
+    fillConstants();
+    system_.frames.push_back(firstFrame_.get());
+    if (Debug::Enabled(Debug::Dump)) Debug::DumpCode(code_);
+}
+
+TZelmont::~TZelmont() {
+    for (auto& [number, instance] : system_.instances) delete instance;
+    system_.instances.clear();
+    // Frames a run-time error left on the stack are reclaimed here.
+    for (TZelBase* f : system_.frames)
+        if (f != firstFrame_.get()) delete f;
+    system_.frames.clear();
+}
+
+void TZelmont::registerCommands() {
+    bool windowed = host_.windowed();
+    for (const CatalogueEntry& e : CommandCatalogue()) {
+        if (!OfferedBy(e, windowed)) continue;
+        for (int i = 0; i < e.signatureCount; ++i) {
+            if (!e.signatures[i].body) continue;
+            commands_.Register(e.registrationName(i), static_cast<int>(e.signatures[i].kinds.size()),
+                               e.signatures[i].body);
+        }
+    }
+}
+
+void TZelmont::fillConstants() {
+    static const std::pair<const char*, const char*> kConstants[] = {
+        {"true", "1"},           {"false", "0"},    {"red", "255"},    {"white", "16777215"},
+        {"black", "0"},          {"blue", "16711680"}, {"yellow", "65535"}, {"green", "32768"},
+        {"gray", "8421504"},     {"brown", "2763429"}, {"pink", "16498943"}, {"orange", "42495"},
+    };
+    for (const auto& [name, value] : kConstants) constants_.emplace_back(NameKey(name), Value(value));
+}
+
+void TZelmont::Run() {
+    aborted_ = false;
+    for (;;) {
+        TZelBase* f = system_.current();
+        if (!f) break;
+        int64_t at = f->currentLine;
+        if (at < 0 || at >= static_cast<int64_t>(code_.size())) break;
+        if (Debug::Enabled(Debug::Trace)) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
+        dispatch(decoded_[static_cast<size_t>(at)]);
+        if (aborted_) break;
+        TZelBase* g = system_.current();
+        if (!g) break;
+        ++g->currentLine;
+    }
+    firstRun_ = false;
+    finished_ = true;
+}
+
+void TZelmont::RunAppendedCode(const std::string& code) {
+    TZelBase* outer = system_.current();
+    if (!outer) return;
+    int64_t savedLine = outer->currentLine;
+    size_t savedSize = code_.size();
+    nestedRuns_.push_back(NestedRun{savedSize, {}, false});
+    std::vector<std::string> lines;
+    SplitLines(code, lines);
+    outer->currentLine = static_cast<int64_t>(code_.size());
+    for (auto& line : lines) code_.push_back(std::move(line));
+    decodeAll(savedSize);
+    TZelBase* block = PushFrame(1);
+    block->currentLine = outer->currentLine;
+    block->isBoundary = true;
+    bool wasFinished = finished_;
+    for (;;) {
+        TZelBase* f = system_.current();
+        if (!f) break;
+        int64_t at = f->currentLine;
+        if (at < 0 || at >= static_cast<int64_t>(code_.size())) break;
+        dispatch(decoded_[static_cast<size_t>(at)]);
+        if (aborted_) break;
+        TZelBase* g = system_.current();
+        if (!g) break;
+        ++g->currentLine;
+    }
+    finished_ = wasFinished;
+    // Leave the frames the block pushed, then its own.
+    while (system_.current() && system_.current() != block && system_.frames.size() > 1) PopFrame();
+    if (system_.current() == block) PopFrame();
+    NestedRun run = std::move(nestedRuns_.back());
+    nestedRuns_.pop_back();
+    if (run.copied) {
+        code_ = std::move(run.removedCopy);
+        decoded_.clear();
+        decodeAll(0);
+    } else {
+        code_.resize(run.savedSize);
+        decoded_.resize(run.savedSize);
+    }
+    if (TZelBase* f = system_.current()) f->currentLine = savedLine;
+}
+
+// --- frames -------------------------------------------------------------
+
+TZelBase* TZelmont::PushFrame(int64_t level) {
+    TZelBase* below = system_.current();
+    TZelBase* f;
+    if (!framePool_.empty()) {
+        f = framePool_.back().release();
+        framePool_.pop_back();
+    } else {
+        f = new TZelBase();
+    }
+    f->level = level;
+    f->caller = below;
+    if (below) {
+        f->mainStack.swap(below->mainStack);
+        f->objects.items().swap(below->objects.items());
+        f->variables.outer = &below->variables;
+    }
+    system_.frames.push_back(f);
+    return f;
+}
+
+void TZelmont::PopFrame() {
+    if (system_.frames.empty()) return;
+    TZelBase* p = system_.frames.back();
+    system_.frames.pop_back();
+    TZelBase* q = system_.current();
+    if (q) {
+        q->result = std::move(p->result);
+        auto& qi = q->objects.items();
+        auto& pi = p->objects.items();
+        if (!pi.empty()) qi.insert(qi.begin(), std::make_move_iterator(pi.begin()), std::make_move_iterator(pi.end()));
+    }
+    if (system_.garbageCollection) CollectGarbage(*p);
+    if (p == firstFrame_.get()) return;
+    p->reset();
+    if (framePool_.size() < 64) {
+        framePool_.emplace_back(p);
+    } else {
+        delete p;
+    }
+}
+
+void TZelmont::CollectGarbage(TZelBase& f) {
+    if (!system_.garbageCollection || system_.instances.empty()) return;
+    std::vector<std::string> texts;
+    f.variables.forEach([&](const std::string&, const TVarNode& node) {
+        if (node.kind == TVarNode::Array) {
+            for (size_t i = 0; i < node.value.lineCount(); ++i) {
+                std::string line = node.value.readLine(static_cast<int64_t>(i)).str();
+                std::vector<std::string> cells;
+                ParseCommaList(line, cells);
+                if (cells.size() >= 2) {
+                    for (auto& c : cells) texts.push_back(std::move(c));
+                } else {
+                    texts.push_back(std::move(line));
+                }
+            }
+        } else {
+            texts.push_back(node.value.str());
+        }
+    });
+    for (const std::string& t : texts) {
+        int64_t number;
+        if (!ReadInteger(t, number)) continue;
+        auto it = system_.instances.find(number);
+        if (it == system_.instances.end()) continue;
+        TZel_ObjectBase* instance = it->second;
+        system_.instances.erase(it);
+        delete instance;
+    }
+}
+
+// --- errors -------------------------------------------------------------
+
+void TZelmont::ReportError(const std::string& message) {
+    TZelBase* f = system_.current();
+    int64_t line = (f ? f->currentLine : 0) + system_.headerLineCount;
+    host_.ShowRuntimeError(*this, line, message);
+    if (f) f->currentLine = static_cast<int64_t>(code_.size());
+    aborted_ = true;
+}
+
+void TZelmont::ReportStackError(std::string_view displayName) {
+    ReportError(FormatMessage(SJIS("スタック:リストの範囲を超えています。命令`%s`の引数。"), {displayName}));
+}
+
+bool TZelmont::TakeArgument(Value& out) { return TakeArgument(out, system_.currentCommand); }
+
+bool TZelmont::TakeArgument(Value& out, std::string_view displayName) {
+    TZelBase& f = frame();
+    if (f.mainStack.empty()) {
+        ReportStackError(displayName);
+        out.clear();
+        return false;
+    }
+    out = f.mainStack.takeFront();
+    return true;
+}
+
+// --- variables ----------------------------------------------------------
+
+std::vector<Value> TZelmont::TakeAllSubscripts() {
+    std::vector<Value> subs;
+    auto& items = frame().subscripts.items();
+    subs.swap(items);
+    return subs;
+}
+
+void TZelmont::StoreElement(TVarNode& node, Value value, std::vector<Value>& subs) {
+    switch (subs.size()) {
+    case 0: node.value = std::move(value); return;
+    case 1: {
+        int64_t k;
+        if (subs[0].subscript(k)) {
+            node.kind = TVarNode::Array;
+            node.value.writeLine(k, value);
+        } else {
+            node.kind = TVarNode::Hash;
+            node.value.writeKey(subs[0].str(), value);
+        }
+        return;
+    }
+    case 2: {
+        int64_t r, c;
+        if (!subs[1].subscript(c) || !subs[0].subscript(r)) return;
+        node.kind = TVarNode::Array;
+        node.value.writeCell(r, c, value);
+        return;
+    }
+    default: return;
+    }
+}
+
+namespace {
+// Finds a visible variable and the list that holds it.
+TVarNode* FindWithList(TVarList* from, const NameKey& key, TVarList** holder) {
+    for (TVarList* list = from; list; list = list->outer) {
+        if (TVarNode* n = list->findLocal(key)) {
+            *holder = list;
+            return n;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void TZelmont::AssignGlobal(const NameKey& key, Value value, std::vector<Value> subs) {
+    TVarList* globals = &firstFrame_->variables;
+    TVarList* holder = nullptr;
+    TVarNode* target = FindWithList(&frame().variables, key, &holder);
+    if (!target) {
+        StoreElement(*globals->add(key), std::move(value), subs);
+        return;
+    }
+    // A reference parameter stands for the variable it names, seen from the
+    // frame that bound it; chains of references are followed to the end. The
+    // parameter keeps the assigned value too, so reading it agrees.
+    int hops = 0;
+    while (target->isReference && hops++ < 10000) {
+        std::vector<Value> copy = subs;
+        StoreElement(*target, value, copy);
+        NameKey referenced(target->referencedName);
+        TVarList* from = holder->outer;
+        TVarNode* next = from ? FindWithList(from, referenced, &holder) : nullptr;
+        if (!next) {
+            StoreElement(*globals->add(referenced), std::move(value), subs);
+            return;
+        }
+        target = next;
+    }
+    StoreElement(*target, std::move(value), subs);
+}
+
+void TZelmont::AssignLocal(const NameKey& key, Value value, std::vector<Value> subs) {
+    StoreElement(*frame().variables.add(key), std::move(value), subs);
+}
+
+void TZelmont::WriteBack(Value value) {
+    Value reference = system_.referenceStack.pop();
+    const std::string& text = reference.str();
+    std::string_view name = text;
+    int count = 0;
+    if (!name.empty() && name[0] == '#') {
+        size_t colon = name.find(':');
+        if (colon != std::string_view::npos) {
+            int64_t n = 0;
+            if (ReadInteger(name.substr(1, colon - 1), n) && n > 0 && n < 1000) count = static_cast<int>(n);
+            name = name.substr(colon + 1);
+        }
+    }
+    std::vector<Value> subs;
+    auto& pending = frame().referenceSubscripts.items();
+    size_t take = std::min(static_cast<size_t>(count), pending.size());
+    subs.assign(std::make_move_iterator(pending.end() - static_cast<std::ptrdiff_t>(take)),
+                std::make_move_iterator(pending.end()));
+    pending.resize(pending.size() - take);
+    NameKey key(name);
+    TVarNode* node = FindVisible(key);
+    if (!node) node = frame().variables.add(key);
+    StoreElement(*node, std::move(value), subs);
+}
+
+} // namespace velloc

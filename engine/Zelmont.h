@@ -1,0 +1,169 @@
+// TZelmont, the interpreter. It owns a copy of the code list with every line
+// decoded once into a DecodedLine, the registries and tables, the constant
+// table and the system (frames and shared state). Run() is a single loop that
+// takes the current frame's current line and dispatches on its tag; calls of
+// user functions push a frame and move the current line, so the host never
+// recurses for a script call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/CommandRegistry.h"
+#include "engine/Instructions.h"
+#include "engine/ObjectModel.h"
+#include "engine/Postfix.h"
+#include "engine/ZelBase.h"
+
+namespace velloc {
+
+// One instruction line, decoded the first time the list is loaded.
+struct DecodedLine {
+    Tag tag = Tag::Unknown;
+    uint8_t form = 0;        // operand form, per tag (see Zelmont.cpp)
+    bool isInteger = false;  // the operand reads as an integer
+    int64_t integer = 0;
+    std::string operand;
+    NameKey name;                      // assignment target, parameter or call target
+    std::unique_ptr<Postfix> postfix;  // exp and var
+    std::vector<std::string> fields;   // sys, fld and prp declarations
+    int64_t returnTarget = -2;         // arg:return: where the body ends (-2 not yet known)
+    // Cached resolution of a cmd target, valid while the tables are unchanged.
+    uint32_t cacheStamp = 0;
+    CommandBody cachedBody = nullptr;
+    int64_t cachedFunctionLine = -1;
+};
+
+// Where a runtime shows what scripts write and the errors they meet; the
+// console runtime writes standard output, the windowed runtime its windows.
+class RuntimeHost {
+  public:
+    virtual ~RuntimeHost() = default;
+    virtual bool windowed() const = 0;
+    // A run-time error: the failing line number and the formatted message.
+    virtual void ShowRuntimeError(TZelmont& interpreter, int64_t line, const std::string& message) = 0;
+    // Files of an attached program that could not be deleted at the end.
+    virtual void ShowDeleteFailures(const std::string& report) = 0;
+};
+
+class TZelmont {
+  public:
+    TZelmont(const std::vector<std::string>& codeList, bool runFlag, RuntimeHost& host);
+    ~TZelmont();
+    TZelmont(const TZelmont&) = delete;
+    TZelmont& operator=(const TZelmont&) = delete;
+
+    void Run();
+
+    // --- state shared with handlers, command bodies and member bodies ---
+    TZelSystem& system() { return system_; }
+    TZelBase& frame() { return *system_.frames.back(); }
+    RuntimeHost& host() { return host_; }
+    TZelCommand& commands() { return commands_; }
+    TUsrCmdTable& userCommands() { return userCommands_; }
+    TZel_ObjectList& classes() { return classes_; }
+    TStack& systemStack() { return systemStack_; }
+    const std::vector<std::string>& codeList() const { return code_; }
+    bool finished() const { return finished_; }
+
+    // Reports a run-time error and ends the run after the current line.
+    void ReportError(const std::string& message);
+    // "スタック:リストの範囲を超えています。命令`%s`の引数。"
+    void ReportStackError(std::string_view displayName);
+    // Takes the front of the main stack, or reports the stack error with the
+    // current command name and gives the empty text.
+    bool TakeArgument(Value& out);
+    bool TakeArgument(Value& out, std::string_view displayName);
+
+    // Evaluates a postfix expression; ResolveWordText resolves one word.
+    Value ExpandStr(const Postfix& expression);
+    Value ResolveWordText(std::string_view word);
+    // A constant by name (case-insensitive), or null.
+    const Value* FindConstant(const NameKey& key) const;
+
+    // Variables (find visible, global and local assignment with subscripts).
+    TVarNode* FindVisible(const NameKey& key) { return frame().variables.findVisible(key); }
+    void AssignGlobal(const NameKey& key, Value value, std::vector<Value> subscripts);
+    void AssignLocal(const NameKey& key, Value value, std::vector<Value> subscripts);
+    // Writes a by-reference argument back (the reference stack's top names it).
+    void WriteBack(Value value);
+    // Reads a value with subscripts (push order); kind tells how it was read.
+    Value ReadElement(const Value& whole, const std::vector<Value>& subscripts, uint8_t* kind);
+    static void StoreElement(TVarNode& node, Value value, std::vector<Value>& subscripts);
+    // Takes every pending subscript of the current frame (push order).
+    std::vector<Value> TakeAllSubscripts();
+
+    // Runs a call target as a `cmd` line does.
+    void CallTarget(std::string_view target);
+
+    // Frames.
+    TZelBase* PushFrame(int64_t level);
+    void PopFrame();
+    void CollectGarbage(TZelBase& frame);
+
+  private:
+    friend struct Handlers;
+    void decodeAll(size_t from);
+    void loadAttachedProgram();
+    void registerCommands();
+    void fillConstants();
+    void dispatch(DecodedLine& line);
+    Value resolveWord(const WordInfo& word, std::vector<Value>& parked, size_t& parkedNext,
+                      std::vector<Value>& subscripts, size_t& subscriptNext);
+    Value resolveName(std::string_view name, const NameKey* key, std::vector<Value> groupSubscripts,
+                      bool dynamicSubscripts, int count);
+    std::string buildDynamicWord(const DynamicWord& word);
+    void applyOperator(Op op, std::vector<Value>& stack, size_t base, bool& stop);
+    int64_t findReturnTarget(int64_t from);
+    void callFunction(int64_t firstLine);
+    void returnFromCall(bool method);
+    void setPeer(const Value& objectNumber, const Value& peerNumber);
+    void closeClassDeclaration();
+    void callSuper();
+    void callMember(std::string_view receiver, std::string_view member);
+    void registerImport(std::string_view name);
+    void importFunction(std::string_view name, const std::string& library, const std::string& signature);
+
+    RuntimeHost& host_;
+    std::vector<std::string> code_;
+    std::vector<DecodedLine> decoded_;
+    std::vector<std::pair<NameKey, Value>> constants_;
+    TZelCommand commands_;
+    TStack systemStack_;
+    TUsrCmdTable userCommands_;
+    int64_t pendingFunctionStart_ = -1;
+    bool hasPendingFunctionStart_ = false;
+    TZel_ObjectList classes_;
+    bool firstRun_ = true;
+    bool finished_ = false;
+    bool aborted_ = false;
+    uint32_t tableStamp_ = 1; // bumped whenever a command or function is registered
+    TZelSystem system_;
+    std::vector<std::unique_ptr<TZelBase>> framePool_;
+    std::vector<Value> evalStack_;
+    std::unique_ptr<TZelBase> firstFrame_;
+    // Set while running appended code (a captured block): lines removed by a
+    // header end line inside it are kept here to restore the list afterwards.
+    struct NestedRun {
+        size_t savedSize;
+        std::vector<std::string> removedCopy;
+        bool copied = false;
+    };
+    std::vector<NestedRun> nestedRuns_;
+
+  public:
+    // Runs appended code as a block of its own (captured blocks, events).
+    void RunAppendedCode(const std::string& code);
+    uint32_t tableStamp() const { return tableStamp_; }
+    void touchTables() { ++tableStamp_; }
+};
+
+// Shift-JIS helpers used by bodies and handlers to format messages with one
+// or more "%s" placeholders replaced in order.
+std::string FormatMessage(const std::string& format, std::initializer_list<std::string_view> args);
+
+} // namespace velloc

@@ -1,0 +1,20 @@
+#include "runtime-console/ConsoleSteps.h"
+
+namespace velloc {
+
+void CompileSource(const std::string&, const std::string&, std::vector<std::string>& codeList) {
+    // The compiler fills the list; until it is linked in, nothing compiles and
+    // nothing runs.
+    codeList.clear();
+}
+
+void OptimizeCodeList(std::vector<std::string>&) {}
+
+std::string CompiledFileName(const std::string& source) {
+    size_t slash = source.find_last_of("/\\");
+    size_t dot = source.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source + ".cvl";
+    return source.substr(0, dot) + ".cvl";
+}
+
+} // namespace velloc
