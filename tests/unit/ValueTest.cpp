@@ -1,0 +1,181 @@
+// Values: the number rules, the array/hash/2-D forms inside a text, and the
+// cached forms staying true to the text.
+#include <gtest/gtest.h>
+
+#include "engine/CommaList.h"
+#include "engine/Numbers.h"
+#include "engine/Value.h"
+
+using namespace velloc;
+
+TEST(Numbers, ReadNumberAcceptsOnlyTheNumberForm) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long double value;
+    } cases[] = {
+        {"12", true, 12},     {" 12 ", true, 12},   {"-3.5", true, -3.5}, {"+.5", true, 0.5},
+        {".", true, 0},       {"1.", true, 1},      {"1e3", true, 1000},  {"1.5E-3", true, 0.0015L},
+        {"1e", false, 0},     {"", false, 0},       {"-", false, 0},      {"1 2", false, 0},
+        {"1\r", false, 0},    {"1\n", false, 0},    {"\t1", false, 0},    {"abc", false, 0},
+        {"0x10", false, 0},   {"$10", false, 0},    {"1,5", false, 0},    {"--1", false, 0},
+    };
+    for (const auto& c : cases) {
+        Number n = -99;
+        EXPECT_EQ(ReadNumber(c.text, n), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_NEAR(static_cast<double>(n), static_cast<double>(c.value), 1e-12) << c.text;
+        }
+    }
+}
+
+TEST(Numbers, FormatUsesFifteenSignificantDigits) {
+    struct Case {
+        long double value;
+        const char* text;
+    } cases[] = {
+        {1.0L / 3, "0.333333333333333"},
+        {2.0L / 3, "0.666666666666667"},
+        {10.0L / 2, "5"},
+        {1e20L, "1E20"},
+        {1.5e-7L, "1.5E-7"},
+        {0.00001L, "0.00001"},
+        {0.000001L, "1E-6"},
+        {999999999999999.0L, "999999999999999"},
+        {1e15L, "1E15"},
+        {-2.5L, "-2.5"},
+        {123456789012345678.0L, "1.23456789012346E17"},
+        {0.1L + 0.2L, "0.3"},
+        {-0.0L, "0"},
+        {1e-20L, "1E-20"},
+        {-1.25e100L, "-1.25E100"},
+        {100.5L, "100.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text);
+}
+
+TEST(Numbers, IntegerConversionTruncatesAndSaturates) {
+    EXPECT_EQ(NumberToInt64(2.9L), 2);
+    EXPECT_EQ(NumberToInt64(-2.9L), -2);
+    EXPECT_EQ(NumberToInt64(1e30L), INT64_MAX);
+    EXPECT_EQ(NumberToInt64(-1e30L), INT64_MIN);
+}
+
+TEST(Value, NumberResultsProduceTheirTextLazily) {
+    Value v = Value::FromNumber(42);
+    Number n;
+    EXPECT_TRUE(v.number(n));
+    EXPECT_EQ(n, 42);
+    EXPECT_EQ(v.str(), "42");
+    EXPECT_TRUE(Value::FromNumber(1).isTrue());
+    EXPECT_FALSE(Value::FromNumber(0).isTrue());
+    EXPECT_EQ(Value::FromNumber(1.0L / 3).str(), "0.333333333333333");
+}
+
+TEST(Value, ArrayWritePadsWithEmptyLines) {
+    Value v;
+    v.writeLine(3, Value("x"));
+    EXPECT_EQ(v.str(), "\r\n\r\n\r\nx\r\n");
+    EXPECT_EQ(v.lineCount(), 4u);
+    EXPECT_EQ(v.readLine(3).str(), "x");
+    EXPECT_EQ(v.readLine(4).str(), "");
+    EXPECT_EQ(v.readLine(-1).str(), "");
+}
+
+TEST(Value, LinesSplitAtCrLfAndCrLf) {
+    Value v("a\rb\nc\r\nd");
+    EXPECT_EQ(v.lineCount(), 4u);
+    EXPECT_EQ(v.readLine(1).str(), "b");
+    EXPECT_EQ(v.readLine(3).str(), "d");
+    EXPECT_EQ(Value("a\r\n").lineCount(), 1u);
+    EXPECT_EQ(Value("").lineCount(), 0u);
+    EXPECT_EQ(Value("\r\n").lineCount(), 1u);
+}
+
+TEST(Value, HashWritesMoveTheKeyToTheEnd) {
+    Value v;
+    v.writeKey("b", Value("1"));
+    v.writeKey("a", Value("2"));
+    v.writeKey("B", Value("3"));
+    EXPECT_EQ(v.str(), "a=2\r\nB=3\r\n");
+    EXPECT_EQ(v.readKey("b").str(), "3");
+    EXPECT_EQ(v.readKey("A").str(), "2");
+    EXPECT_EQ(v.readKey("c").str(), "");
+}
+
+TEST(Value, HashReadsTheFirstOfDuplicateKeys) {
+    Value v("k=1\r\nk=2\r\n");
+    EXPECT_EQ(v.readKey("k").str(), "1");
+    v.writeKey("k", Value("3"));
+    EXPECT_EQ(v.str(), "k=2\r\nk=3\r\n");
+    EXPECT_EQ(v.readKey("k").str(), "2");
+}
+
+TEST(Value, ManyHashOverwritesStayCorrect) {
+    Value v;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 200; ++i) v.writeKey(std::string("k").append(std::to_string(i)), Value(std::to_string(i * round)));
+    EXPECT_EQ(v.lineCount(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(v.readKey(std::string("K").append(std::to_string(i))).str(), std::to_string(i * 2));
+    EXPECT_EQ(v.readLine(0).str(), "k0=0");
+    EXPECT_EQ(v.readLine(199).str(), "k199=398");
+}
+
+TEST(Value, ElementValuesWithLineBreaksBecomeSeveralLines) {
+    Value v;
+    v.writeLine(0, Value("a\r\nb"));
+    EXPECT_EQ(v.lineCount(), 2u);
+    v.writeKey("k", Value("x\ny"));
+    EXPECT_EQ(v.str(), "a\r\nb\r\nk=x\ny\r\n");
+    EXPECT_EQ(v.lineCount(), 4u);
+}
+
+TEST(Value, CellsOfTwoDimensionalArrays) {
+    Value v;
+    v.writeCell(1, 2, Value("a b"));
+    EXPECT_EQ(v.str(), "\r\n,,\"a b\"\r\n");
+    EXPECT_EQ(v.readCell(1, 2).str(), "a b");
+    EXPECT_EQ(v.readCell(1, 5).str(), "");
+    EXPECT_EQ(v.readCell(7, 0).str(), "");
+}
+
+TEST(Value, CopiesShareUntilWritten) {
+    Value a("x\r\ny\r\n");
+    Value b = a;
+    b.writeLine(0, Value("z"));
+    EXPECT_EQ(a.str(), "x\r\ny\r\n");
+    EXPECT_EQ(b.str(), "z\r\ny\r\n");
+    b.append("w");
+    EXPECT_EQ(a.str(), "x\r\ny\r\n");
+    EXPECT_EQ(b.str(), "z\r\ny\r\nw");
+}
+
+TEST(CommaList, ParsesQuotesBlanksAndTrailingComma) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {" a , b ", {"a", "b"}},
+        {"a b", {"a", "b"}},
+        {"\"a, b\",c", {"a, b", "c"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"a,", {"a", ""}},
+        {",a", {"", "a"}},
+        {"a,,b", {"a", "", "b"}},
+        {"", {}},
+        {"\"\"", {""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> cells;
+        ParseCommaList(c.text, cells);
+        EXPECT_EQ(cells, c.cells) << c.text;
+    }
+}
+
+TEST(CommaList, ComposeQuotesWhatNeedsIt) {
+    EXPECT_EQ(ComposeCommaList({"a", "b c", "d,e", "q\"", ""}), "a,\"b c\",\"d,e\",\"q\"\"\",");
+    EXPECT_EQ(ComposeCommaList({""}), "\"\"");
+    EXPECT_EQ(ComposeCommaList({}), "");
+}
