@@ -103,7 +103,10 @@ const CatalogueEntry kCatalogue[] = {
 
 std::string CatalogueEntry::registrationName(int i) const {
     std::string name(this->name);
-    if (overloaded()) name += ":" + std::to_string(signatures[i].kinds.size());
+    if (overloaded()) {
+        name.push_back(':');
+        name.append(std::to_string(signatures[i].kinds.size()));
+    }
     return name;
 }
 

@@ -3,6 +3,7 @@
 // to the target minus one, since the run loop adds one after every line.
 #include <algorithm>
 
+#include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
@@ -237,10 +238,12 @@ struct Handlers {
     }
 
     static void jumpTo(TZelmont& z, DecodedLine& l, const char* format) {
-        if (!l.isInteger || l.integer < 0) {
+        if (!l.isInteger) {
             z.ReportError(FormatMessage(Utf8ToCp932(format), {l.operand}));
             return;
         }
+        if (l.integer < 0) // no line of any code list: the list itself is broken
+            throw HostFailure(FormatMessage(SJIS("ジャンプ先の行`%s`はありません。"), {l.operand}));
         z.frame().currentLine = l.integer - 1;
     }
 
@@ -310,14 +313,16 @@ struct Handlers {
             z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Hed[`%s`]"), {l.operand}));
             return;
         }
-        size_t n = static_cast<size_t>(l.integer);
+        // The line itself is among those removed: keep what is needed of it.
+        const int64_t count = l.integer;
+        size_t n = static_cast<size_t>(count);
         if (!z.nestedRuns_.empty() && !z.nestedRuns_.back().copied) {
             z.nestedRuns_.back().removedCopy = z.code_;
             z.nestedRuns_.back().copied = true;
         }
         z.code_.erase(z.code_.begin(), z.code_.begin() + static_cast<std::ptrdiff_t>(n));
         z.decoded_.erase(z.decoded_.begin(), z.decoded_.begin() + static_cast<std::ptrdiff_t>(n));
-        z.system_.headerLineCount = l.integer;
+        z.system_.headerLineCount = count;
         z.system_.bodyLineCount = static_cast<int64_t>(z.code_.size());
         // The header's own frame now runs the body from its first line.
         z.frame().currentLine = -1;

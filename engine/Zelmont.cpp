@@ -1,6 +1,7 @@
 #include "engine/Zelmont.h"
 
 #include "builtins/Catalogue.h"
+#include "classlib/LibraryClasses.h"
 #include "engine/CommaList.h"
 #include "engine/Debug.h"
 #include "engine/TextHelpers.h"
@@ -52,6 +53,7 @@ TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, Runti
     system_.sourceLines = codeList;
     decodeAll(0);
     registerCommands();
+    RegisterLibraryClasses(classes_, host_.windowed());
     fillConstants();
     system_.frames.push_back(firstFrame_.get());
     if (Debug::Enabled(Debug::Dump)) Debug::DumpCode(code_);
