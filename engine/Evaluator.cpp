@@ -32,8 +32,8 @@ std::vector<Value> LiftTop(TStack& stack, size_t count) {
 // "$" followed by up to eight hex digits reads as a 32-bit integer; anything
 // else after the "$" reads as 0.
 Value HexValue(const Value& v) {
+    if (!v.startsWith('$')) return v;
     const std::string& s = v.str();
-    if (s.empty() || s[0] != '$') return v;
     uint32_t n = 0;
     size_t digits = s.size() - 1;
     bool ok = digits >= 1 && digits <= 8;
@@ -48,6 +48,12 @@ Value HexValue(const Value& v) {
     }
     if (!ok) return Value("0");
     return Value::FromNumber(static_cast<int32_t>(n));
+}
+
+// The two truth values, shared.
+const Value& BoolValue(bool b) {
+    static const Value one("1"), zero("0");
+    return b ? one : zero;
 }
 
 int64_t ShiftCount(int64_t r) {
@@ -186,19 +192,25 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
         Value v = pop();
         Number n;
         bool truth = v.number(n) ? v.isTrue() : ResolveWordText(v.str()).isTrue();
-        st.push_back(Value(truth ? "0" : "1"));
+        st.push_back(BoolValue(!truth));
         return;
     }
     Value R = pop();
     Value L = pop();
     Number nl = 0, nr = 0;
-    bool NR = R.number(nr);
-    bool NL = NR && L.number(nl);
+    int64_t il, ir;
+    bool whole = R.wholeNumber(ir) && L.wholeNumber(il);
+    bool NR = whole || R.number(nr);
+    bool NL = NR && (whole || L.number(nl));
+    if (whole) {
+        nl = static_cast<Number>(il);
+        nr = static_cast<Number>(ir);
+    }
     auto lastChar = [&]() { return std::string(1, OpText(op).back()); };
     auto logical = [&](Op o) {
         bool a = L.isTrue(), b = R.isTrue();
         bool r = o == Op::And ? (a && b) : o == Op::Or ? (a || b) : (a != b);
-        return Value(r ? "1" : "0");
+        return BoolValue(r);
     };
     auto bytewise = [&](Op o) {
         int c = L.str().compare(R.str());
@@ -212,7 +224,7 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
         case Op::Ge: r = c >= 0; break;
         default: break;
         }
-        return Value(r ? "1" : "0");
+        return BoolValue(r);
     };
     auto concat = [&]() {
         L.append(R.str());
@@ -222,6 +234,33 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
         ReportError(FormatMessage(Utf8ToCp932(format), {lastChar()}));
         st.push_back(Value());
     };
+    if (whole) {
+        // Whole numbers: the same results as in extended precision, computed
+        // exactly in 64 bits while they stay in range.
+        int64_t r;
+        const int64_t kPlain = 1000000000000000LL; // results beyond go through formatting
+        switch (op) {
+        case Op::Add:
+            if (!__builtin_add_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return st.push_back(Value::FromInteger(r));
+            break;
+        case Op::Sub:
+            if (!__builtin_sub_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return st.push_back(Value::FromInteger(r));
+            break;
+        case Op::Mul:
+            if (!__builtin_mul_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return st.push_back(Value::FromInteger(r));
+            break;
+        case Op::Mod:
+            if (ir != 0) return st.push_back(Value::FromInteger(ir == -1 ? 0 : il % ir));
+            break;
+        case Op::Eq: return st.push_back(BoolValue(il == ir));
+        case Op::Ne: return st.push_back(BoolValue(il != ir));
+        case Op::Lt: return st.push_back(BoolValue(il < ir));
+        case Op::Le: return st.push_back(BoolValue(il <= ir));
+        case Op::Gt: return st.push_back(BoolValue(il > ir));
+        case Op::Ge: return st.push_back(BoolValue(il >= ir));
+        default: break;
+        }
+    }
     if (NL) {
         switch (op) {
         case Op::Add: st.push_back(Value::FromNumber(nl + nr)); return;
@@ -245,12 +284,12 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
             st.push_back(Value::FromNumber(static_cast<Number>(b == -1 ? 0 : a % b)));
             return;
         }
-        case Op::Eq: st.push_back(Value(nl == nr ? "1" : "0")); return;
-        case Op::Ne: st.push_back(Value(nl != nr ? "1" : "0")); return;
-        case Op::Lt: st.push_back(Value(nl < nr ? "1" : "0")); return;
-        case Op::Le: st.push_back(Value(nl <= nr ? "1" : "0")); return;
-        case Op::Gt: st.push_back(Value(nl > nr ? "1" : "0")); return;
-        case Op::Ge: st.push_back(Value(nl >= nr ? "1" : "0")); return;
+        case Op::Eq: st.push_back(BoolValue(nl == nr)); return;
+        case Op::Ne: st.push_back(BoolValue(nl != nr)); return;
+        case Op::Lt: st.push_back(BoolValue(nl < nr)); return;
+        case Op::Le: st.push_back(BoolValue(nl <= nr)); return;
+        case Op::Gt: st.push_back(BoolValue(nl > nr)); return;
+        case Op::Ge: st.push_back(BoolValue(nl >= nr)); return;
         case Op::Shl:
         case Op::Shr: {
             uint64_t a = static_cast<uint64_t>(NumberToInt64(nl));

@@ -3,6 +3,7 @@
 // to the target minus one, since the run loop adds one after every line.
 #include <algorithm>
 
+#include "engine/Debug.h"
 #include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
@@ -102,6 +103,21 @@ void TZelmont::decodeAll(size_t from) {
     decoded_.resize(from);
     decoded_.reserve(code_.size());
     for (size_t i = from; i < code_.size(); ++i) decoded_.push_back(DecodeLine(code_[i]));
+    fuseGroups(from);
+}
+
+void TZelmont::fuseGroups(size_t from) {
+    if (Debug::Enabled(Debug::Trace)) return; // every line is traced on its own
+    for (size_t i = from; i + 1 < decoded_.size(); ++i) {
+        DecodedLine& d = decoded_[i];
+        if (d.tag != Tag::exp || decoded_[i + 1].tag != Tag::arg || decoded_[i + 1].form != ArgZero) continue;
+        d.fuse = DecodedLine::FuseArg;
+        if (i + 2 < decoded_.size()) {
+            Tag third = decoded_[i + 2].tag;
+            if (third == Tag::gvr || third == Tag::lvr) d.fuse = DecodedLine::FuseAssign;
+            if (third == Tag::jmp) d.fuse = DecodedLine::FuseJump;
+        }
+    }
 }
 
 int64_t TZelmont::findReturnTarget(int64_t from) {
@@ -197,6 +213,10 @@ struct Handlers {
     static void assign(TZelmont& z, DecodedLine& l, bool global) {
         Value v;
         if (!take(z, v)) return;
+        assignValue(z, l, global, std::move(v));
+    }
+
+    static void assignValue(TZelmont& z, DecodedLine& l, bool global, Value v) {
         TZelBase& f = z.frame();
         switch (l.form) {
         case TargetSys: z.systemStack_.push(std::move(v)); return;
@@ -225,8 +245,32 @@ struct Handlers {
     static void Exe_Lvr(TZelmont& z, DecodedLine& l) { assign(z, l, false); }
 
     static void Exe_Exp(TZelmont& z, DecodedLine& l) {
+        TZelBase* before = z.system_.current();
         Value v = z.ExpandStr(*l.postfix);
-        z.frame().result = std::move(v);
+        TZelBase& f = z.frame();
+        if (l.fuse == DecodedLine::FuseNone || z.aborted_ || &f != before) {
+            f.result = std::move(v);
+            return;
+        }
+        size_t at = static_cast<size_t>(f.currentLine);
+        if (f.mainStack.empty() && at + 2 < z.decoded_.size()) {
+            DecodedLine& third = z.decoded_[at + 2];
+            if (l.fuse == DecodedLine::FuseAssign) {
+                f.result.clear();
+                f.currentLine += 2;
+                assignValue(z, third, third.tag == Tag::gvr, std::move(v));
+                return;
+            }
+            if (l.fuse == DecodedLine::FuseJump) {
+                f.result.clear();
+                f.currentLine += 2;
+                if (v.isZeroText()) jumpTo(z, third, "SystemError: in Exe_Jmp[`%s`]");
+                return;
+            }
+        }
+        f.mainStack.append(std::move(v));
+        f.result.clear();
+        f.currentLine += 1;
     }
 
     static void Exe_Var(TZelmont& z, DecodedLine& l) {
@@ -250,8 +294,7 @@ struct Handlers {
     static void Exe_Jmp(TZelmont& z, DecodedLine& l) {
         Value v;
         if (!take(z, v)) return;
-        const std::string& s = v.str();
-        if (s.size() == 1 && s[0] == '0') jumpTo(z, l, "SystemError: in Exe_Jmp[`%s`]");
+        if (v.isZeroText()) jumpTo(z, l, "SystemError: in Exe_Jmp[`%s`]");
     }
 
     static void Exe_Pos(TZelmont& z, DecodedLine& l) {

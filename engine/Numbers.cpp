@@ -8,6 +8,13 @@
 namespace velloc {
 
 bool ReadNumber(std::string_view t, Number& out) {
+    bool isWhole;
+    int64_t whole;
+    return ReadNumber(t, out, isWhole, whole);
+}
+
+bool ReadNumber(std::string_view t, Number& out, bool& isWhole, int64_t& wholeOut) {
+    isWhole = false;
     size_t i = 0, n = t.size();
     while (i < n && t[i] == ' ') ++i;
     size_t start = i;
@@ -49,8 +56,10 @@ bool ReadNumber(std::string_view t, Number& out) {
     if (i != n) return false;
     // Fast path: a plain integer of up to 18 digits is exact.
     if (!point && !exponent && wholeDigits <= 18) {
-        Number v = static_cast<Number>(whole);
-        out = negative ? -v : v;
+        int64_t w = negative ? -static_cast<int64_t>(whole) : static_cast<int64_t>(whole);
+        out = static_cast<Number>(w);
+        isWhole = true;
+        wholeOut = w;
         return true;
     }
     if (wholeDigits == 0 && fracDigits == 0 && !exponent) { // "." or "-."
@@ -88,9 +97,7 @@ void FormatNumberInto(Number v, std::string& out) {
         return;
     }
     if (NumberRoundTrips(v)) {
-        char buf[32];
-        int len = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v));
-        out.assign(buf, static_cast<size_t>(len));
+        FormatIntegerInto(static_cast<int64_t>(v), out);
         return;
     }
     char buf[64];
@@ -169,6 +176,23 @@ bool ReadInteger(std::string_view t, int64_t& out) {
     return true;
 }
 
-std::string IntegerText(int64_t v) { return std::to_string(v); }
+void FormatIntegerInto(int64_t v, std::string& out) {
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) *--p = '-';
+    out.assign(p, static_cast<size_t>(end - p));
+}
+
+std::string IntegerText(int64_t v) {
+    std::string s;
+    FormatIntegerInto(v, s);
+    return s;
+}
 
 } // namespace velloc

@@ -16,6 +16,9 @@ using Number = long double;
 // fraction (a lone "." reads as 0), optional exponent, optional spaces, nothing
 // else. Only the space character counts as blank: CR, LF and TAB never do.
 bool ReadNumber(std::string_view text, Number& out);
+// The same, also telling whether the text is a plain integer of up to 18
+// digits (then `whole` holds it exactly).
+bool ReadNumber(std::string_view text, Number& out, bool& isWhole, int64_t& whole);
 inline bool IsNumber(std::string_view text) {
     Number n;
     return ReadNumber(text, n);
@@ -40,5 +43,6 @@ int64_t NumberToInt64(Number n);
 bool ReadInteger(std::string_view text, int64_t& out);
 
 std::string IntegerText(int64_t v);
+void FormatIntegerInto(int64_t v, std::string& out);
 
 } // namespace velloc

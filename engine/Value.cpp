@@ -178,13 +178,30 @@ Value::Value(std::string&& text) {
     p_->textValid = true;
 }
 
+Value Value::FromInteger(int64_t n) {
+    Value v;
+    v.p_ = newPayload();
+    v.p_->num = static_cast<Number>(n);
+    v.p_->ival = n;
+    v.p_->numKnown = true;
+    v.p_->isNum = true;
+    v.p_->isInt = true;
+    if (n <= -1000000000000000LL || n >= 1000000000000000LL) {
+        FormatNumberInto(v.p_->num, v.p_->text);
+        v.p_->textValid = true;
+    }
+    return v;
+}
+
 Value Value::FromNumber(Number n) {
     Value v;
     v.p_ = newPayload();
     if (NumberRoundTrips(n)) {
         v.p_->num = n == 0 ? 0 : n; // no negative zero
+        v.p_->ival = static_cast<int64_t>(v.p_->num);
         v.p_->numKnown = true;
         v.p_->isNum = true;
+        v.p_->isInt = true;
     } else {
         FormatNumberInto(n, v.p_->text);
         v.p_->textValid = true;
@@ -198,12 +215,28 @@ const std::string& Value::str() const {
     if (!p_->textValid) {
         if (p_->lines) {
             p_->lines->joinInto(p_->text);
+        } else if (p_->isInt) {
+            FormatIntegerInto(p_->ival, p_->text);
         } else {
             FormatNumberInto(p_->num, p_->text);
         }
         p_->textValid = true;
     }
     return p_->text;
+}
+
+bool Value::startsWith(char c) const {
+    if (!p_) return false;
+    if (!p_->textValid && !p_->lines) return c == '-' ? p_->num < 0 : (c >= '0' && c <= '9');
+    const std::string& s = str();
+    return !s.empty() && s[0] == c;
+}
+
+bool Value::wholeNumber(int64_t& out) const {
+    Number n;
+    if (!number(n) || !p_->isInt) return false;
+    out = p_->ival;
+    return true;
 }
 
 bool Value::empty() const {
@@ -219,10 +252,16 @@ bool Value::isTrue() const {
     return IsTrue(str());
 }
 
+bool Value::isZeroText() const {
+    if (!p_) return false;
+    if (!p_->textValid && !p_->lines) return p_->isInt && p_->ival == 0;
+    return p_->text.size() == 1 && p_->text[0] == '0';
+}
+
 bool Value::number(Number& out) const {
     if (!p_) return false;
     if (!p_->numKnown) {
-        p_->isNum = ReadNumber(str(), p_->num);
+        p_->isNum = ReadNumber(str(), p_->num, p_->isInt, p_->ival);
         p_->numKnown = true;
     }
     out = p_->num;
@@ -231,9 +270,9 @@ bool Value::number(Number& out) const {
 
 bool Value::subscript(int64_t& out) const {
     if (!p_) return false;
-    if (!p_->textValid && !p_->lines) {
-        if (p_->num < -2147483648.0L || p_->num > 2147483647.0L) return false;
-        out = static_cast<int64_t>(p_->num);
+    if (!p_->textValid && !p_->lines && p_->isInt) {
+        if (p_->ival < -2147483648LL || p_->ival > 2147483647LL) return false;
+        out = p_->ival;
         return true;
     }
     int64_t v;
@@ -255,6 +294,8 @@ Value::Payload* Value::unique() {
     copy->numKnown = p_->numKnown;
     copy->isNum = p_->isNum;
     copy->num = p_->num;
+    copy->isInt = p_->isInt;
+    copy->ival = p_->ival;
     if (p_->lines) {
         copy->lines = std::make_unique<LineStore>();
         copy->lines->lines = p_->lines->lines;

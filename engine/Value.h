@@ -70,6 +70,8 @@ class Value {
     Value(const char* text) : Value(std::string_view(text)) {}
     Value(const std::string& text) : Value(std::string_view(text)) {}
     static Value FromNumber(Number n);
+    // An integral result; its text is produced only when needed.
+    static Value FromInteger(int64_t n);
     static Value FromBool(bool b) { return Value(b ? "1" : "0"); }
 
     Value(const Value& o) noexcept : p_(o.p_) {
@@ -95,8 +97,15 @@ class Value {
     const std::string& str() const;
     bool empty() const;
     bool isTrue() const;
+    // Whether the text is exactly "0".
+    bool isZeroText() const;
     // Reads the value as a number (cached). False when it is no number.
     bool number(Number& out) const;
+    // Reads the value as a number that is a whole 64-bit integer (cached).
+    bool wholeNumber(int64_t& out) const;
+    // Whether the text begins with the byte c, without producing a text that
+    // is not there yet.
+    bool startsWith(char c) const;
     // Reads the value as a decimal integer text within 32 bits (subscripts).
     bool subscript(int64_t& out) const;
     void clear() {
@@ -127,6 +136,8 @@ class Value {
         bool textValid = false;
         bool numKnown = false;
         bool isNum = false;
+        bool isInt = false; // the number is ival, a whole 64-bit integer
+        int64_t ival = 0;
         Number num = 0;
         std::string text;
         std::unique_ptr<LineStore> lines;

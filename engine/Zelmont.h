@@ -32,6 +32,11 @@ struct DecodedLine {
     std::unique_ptr<Postfix> postfix;  // exp and var
     std::vector<std::string> fields;   // sys, fld and prp declarations
     int64_t returnTarget = -2;         // arg:return: where the body ends (-2 not yet known)
+    // An `exp` line that heads a frequent group runs the group in one step:
+    // exp+arg (value straight to the main stack), exp+arg+gvr/lvr and
+    // exp+arg+jmp (when the main stack is empty, so the value is the one taken).
+    enum Fuse : uint8_t { FuseNone, FuseArg, FuseAssign, FuseJump };
+    uint8_t fuse = FuseNone;
     // Cached resolution of a cmd target, valid while the tables are unchanged.
     uint32_t cacheStamp = 0;
     CommandBody cachedBody = nullptr;
@@ -108,6 +113,7 @@ class TZelmont {
   private:
     friend struct Handlers;
     void decodeAll(size_t from);
+    void fuseGroups(size_t from);
     void loadAttachedProgram();
     void registerCommands();
     void fillConstants();
