@@ -94,7 +94,17 @@ void AppendLiteral(DynamicWord& word, std::string_view bytes) {
     word.pieces.back().literal.append(bytes);
 }
 
+// Brace references nest through quoted strings; far deeper nesting than any
+// program writes is read as a string that does not end.
+constexpr int kMaxNesting = 100;
+int g_nesting = 0;
+
 bool ReadBraceReference(std::string_view t, size_t& pos, DynamicWord& into) {
+    if (g_nesting >= kMaxNesting) return false;
+    struct Depth {
+        Depth() { ++g_nesting; }
+        ~Depth() { --g_nesting; }
+    } depthGuard;
     auto ref = std::make_unique<DynamicWord>();
     size_t n = t.size();
     int depth = 1;

@@ -1,5 +1,7 @@
 #include "runtime-console/ConsoleSteps.h"
 
+#include "optimizer/Optimize.h"
+
 namespace velloc {
 
 void CompileSource(const std::string&, const std::string&, std::vector<std::string>& codeList) {
@@ -8,7 +10,14 @@ void CompileSource(const std::string&, const std::string&, std::vector<std::stri
     codeList.clear();
 }
 
-void OptimizeCodeList(std::vector<std::string>&) {}
+void OptimizeCodeList(std::vector<std::string>& codeList) {
+    // The console runtime shows no optimizer diagnostics: a list with errors
+    // is emptied so that nothing runs.
+    bool hasErrors = false;
+    std::vector<std::string> diagnostics;
+    TOptimize optimize(codeList, hasErrors, diagnostics);
+    if (hasErrors) codeList.clear();
+}
 
 std::string CompiledFileName(const std::string& source) {
     size_t slash = source.find_last_of("/\\");

@@ -1,0 +1,519 @@
+// The optimizer works in four passes over the whole list:
+//
+//   1. marking: every jump (jmp, ujp, and the pos lines of the header once the
+//      hed line gives the header offset) gets a numbered record; its target
+//      line is tagged "tgt:<m>:" and the jumping line "jid:<m>:";
+//   2. folding: exp lines are folded and the call-result round trip removed;
+//   3. every jid tag is taken off again and its record learns where the jumping
+//      line is now;
+//   4. every tgt tag is taken off and the jumping line of its record rewritten
+//      to the target's present body line.
+//
+// The tags are kept beside each line (a stack of marks, the newest outermost)
+// instead of being glued to the line's text, so that a line targeted by many
+// jumps does not cost a string copy per jump. A line behaves exactly as if the
+// marks were written in front of its text: a marked line has the tag "tgt" or
+// "jid", so folding and the round-trip tests never see it. Lines that arrive
+// with such tags already in their text are split the same way on input, and
+// broken or unknown tags become internal-error diagnostics.
+#include "optimizer/Optimize.h"
+
+#include "engine/Numbers.h"
+#include "engine/TextHelpers.h"
+#include "platform/Encoding.h"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+namespace velloc {
+
+namespace {
+
+struct Mark {
+    bool target;        // "tgt" (else "jid")
+    std::string number; // the marker number as written
+    std::string raw;    // the whole tag as it is written in front of the text
+};
+
+struct Line {
+    std::vector<Mark> marks; // innermost first, outermost last
+    std::string text;        // the line under all its marks
+};
+
+struct JumpRecord {
+    std::string kind; // "jmp", "ujp" or "pos"
+    size_t line;      // index of the jumping line
+    bool located;     // the jumping line was found again after folding
+};
+
+std::string_view tagOf(std::string_view line) {
+    return line.substr(0, 3);
+}
+std::string_view operandOf(std::string_view line) {
+    return line.size() > 4 ? line.substr(4) : std::string_view();
+}
+
+bool isPlain(const Line& line, std::string_view text) {
+    return line.marks.empty() && line.text == text;
+}
+
+// Splits the tags "tgt:<m>:" and "jid:<m>:" off the front of a line as read.
+Line splitMarks(std::string&& text) {
+    Line line;
+    std::vector<Mark> outerFirst;
+    size_t pos = 0;
+    for (;;) {
+        std::string_view rest = std::string_view(text).substr(pos);
+        if (rest.size() < 4) break;
+        std::string_view tag = tagOf(rest);
+        if (tag != "tgt" && tag != "jid") break;
+        size_t colon = rest.find(':', 4);
+        if (colon == std::string_view::npos) break;
+        outerFirst.push_back(Mark{tag == "tgt", std::string(rest.substr(4, colon - 4)),
+                                  std::string(rest.substr(0, colon + 1))});
+        pos += colon + 1;
+    }
+    if (pos == 0) {
+        line.text = std::move(text);
+        return line;
+    }
+    line.text = text.substr(pos);
+    line.marks.assign(outerFirst.rbegin(), outerFirst.rend());
+    return line;
+}
+
+std::string joinMarks(Line&& line) {
+    if (line.marks.empty()) return std::move(line.text);
+    std::string out;
+    for (auto it = line.marks.rbegin(); it != line.marks.rend(); ++it) out += it->raw;
+    out += line.text;
+    return out;
+}
+
+// One item of a postfix text while it is being folded.
+enum class ItemKind { Number, Literal, Operator, Other };
+
+struct Item {
+    std::string text;
+    ItemKind kind;
+    Number value = 0; // for numbers
+};
+
+bool isRegister(std::string_view w) {
+    return w == "%sys%" || w == "%obj%" || w == "%lst%" || w == "%cnt%" || w == "%mct%";
+}
+
+bool startsLikeOperator(char c) {
+    return c != '\0' && std::string_view("!%&*+-/<=>^|").find(c) != std::string_view::npos;
+}
+
+bool isComparison(std::string_view op) {
+    return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
+}
+
+bool compareTexts(std::string_view op, std::string_view l, std::string_view r) {
+    int c = l.compare(r); // byte-wise, unsigned
+    if (op == "==") return c == 0;
+    if (op == "!=") return c != 0;
+    if (op == "<") return c < 0;
+    if (op == "<=") return c <= 0;
+    if (op == ">") return c > 0;
+    return c >= 0;
+}
+
+bool compareNumbers(std::string_view op, Number l, Number r) {
+    if (op == "==") return l == r;
+    if (op == "!=") return l != r;
+    if (op == "<") return l < r;
+    if (op == "<=") return l <= r;
+    if (op == ">") return l > r;
+    return l >= r;
+}
+
+std::string_view literalBody(std::string_view literal) {
+    return literal.substr(1, literal.size() - 2);
+}
+
+// The text between the quotation marks reads as a number: the interpreter
+// then computes with it instead of treating it as text.
+bool numericBody(std::string_view literal) {
+    Number n;
+    return ReadNumber(literalBody(literal), n);
+}
+
+// A brace starts a reference unless it is the second byte of a double-byte
+// character (the byte before it a lead byte), as the interpreter reads it.
+bool hasBrace(std::string_view body) {
+    for (size_t i = 0; i < body.size(); ++i)
+        if (body[i] == '{' && (i == 0 || !IsLeadByte(static_cast<unsigned char>(body[i - 1])))) return true;
+    return false;
+}
+
+// A double-quoted literal with a brace holds a reference whose value is only
+// known at run time.
+bool hasReference(std::string_view literal) {
+    return literal[0] == '"' && hasBrace(literalBody(literal));
+}
+
+// The literal's value is the text between its quotation marks: no escape and
+// no reference in it.
+bool exactBody(std::string_view literal) {
+    if (literal[0] == '\'') return true;
+    std::string_view body = literalBody(literal);
+    return body.find('\\') == std::string_view::npos && !hasBrace(body);
+}
+
+// A single-quoted literal can be written as a double-quoted one with the same
+// value only when nothing in it has a meaning inside double quotes: a
+// backslash starts an escape, a double quotation mark would end the literal and
+// a brace starts an embedded reference.
+bool requotable(std::string_view singleQuoted) {
+    return literalBody(singleQuoted).find_first_of("\\\"{}") == std::string_view::npos;
+}
+
+class Optimizer {
+  public:
+    Optimizer(std::vector<std::string>& code, std::vector<std::string>& diagnostics)
+        : code_(code), diagnostics_(diagnostics) {}
+
+    bool run() {
+        lines_.reserve(code_.size());
+        for (std::string& text : code_) lines_.push_back(splitMarks(std::move(text)));
+        markJumps();
+        fold();
+        locateJumpingLines();
+        renumber();
+        code_.clear();
+        code_.reserve(lines_.size());
+        for (Line& line : lines_) code_.push_back(joinMarks(std::move(line)));
+        return hasErrors_;
+    }
+
+  private:
+    // One diagnostic per list index: a second one for the index of the
+    // previous diagnostic is dropped (index 0 is never merged).
+    void addError(size_t index, const std::string& message) {
+        hasErrors_ = true;
+        if (index != 0 && index == lastIndex_) return;
+        lastIndex_ = index;
+        diagnostics_.push_back(SJIS("[エラー]: ") + std::to_string(index) + " " + message);
+    }
+
+    // ---- pass 1 ----
+
+    void markJump(std::string_view kind, size_t from, int64_t line) {
+        int64_t target;
+        if (__builtin_add_overflow(line, headerOffset_, &target)) return;
+        // A target outside the list names no instruction; the operand is left as it is.
+        if (target < 0 || static_cast<uint64_t>(target) >= lines_.size()) return;
+        std::string number = std::to_string(records_.size());
+        records_.push_back(JumpRecord{std::string(kind), from, false});
+        lines_[static_cast<size_t>(target)].marks.push_back(Mark{true, number, "tgt:" + number + ":"});
+        lines_[from].marks.push_back(Mark{false, number, "jid:" + number + ":"});
+    }
+
+    void markJumpLine(size_t index, std::string_view tag, std::string_view operand) {
+        if (operand == "return" || operand == "close" || operand == "mreturn") return;
+        int64_t line;
+        if (ReadInteger(operand, line))
+            markJump(tag, index, line);
+        else
+            addError(index, SJIS("ジャンプ先に数値以外が指定されています。`") + std::string(operand) + "`");
+    }
+
+    void markJumps() {
+        bool headerPassed = false;
+        std::vector<std::pair<int64_t, size_t>> positions; // body line, index of the pos line
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            Line& line = lines_[i];
+            if (!line.marks.empty()) {
+                // A jump that is itself a target: look under its target tags.
+                if (!line.marks.back().target) continue;
+                bool onlyTargets = true;
+                for (const Mark& m : line.marks) onlyTargets = onlyTargets && m.target;
+                std::string_view tag = tagOf(line.text);
+                if (onlyTargets && (tag == "jmp" || tag == "ujp"))
+                    markJumpLine(i, tag, operandOf(lines_[i].text));
+                continue;
+            }
+            std::string_view tag = tagOf(line.text);
+            std::string_view operand = operandOf(line.text);
+            if (tag == "pos" && !headerPassed) {
+                int64_t value;
+                if (!ReadInteger(operand, value))
+                    addError(i, SJIS("定義先に数値以外が指定されています。`") + std::string(operand) + "`");
+                else if (value != -1)
+                    positions.emplace_back(value, i);
+            } else if (tag == "hed" && !headerPassed) {
+                int64_t n;
+                if (!ReadInteger(operand, n)) continue; // "hed:close" ends a class block
+                headerPassed = true;
+                headerOffset_ = n;
+                for (const auto& [value, index] : positions) markJump("pos", index, value);
+            } else if (tag == "jmp" || tag == "ujp") {
+                markJumpLine(i, tag, operand);
+            }
+        }
+    }
+
+    // ---- pass 2 ----
+
+    // Moves p past the literal that starts at p (its closing mark included);
+    // false when the text ends before the closing mark.
+    static bool skipLiteral(std::string_view s, size_t& p) {
+        char quote = s[p];
+        size_t i = p + 1;
+        while (i < s.size()) {
+            char c = s[i];
+            if (c == quote) {
+                p = i + 1;
+                return true;
+            }
+            if (quote == '"' && c == '\\' && !IsLeadByte(static_cast<unsigned char>(s[i - 1])))
+                i += 2; // an escape: the byte after the backslash cannot close the literal
+            else
+                ++i;
+        }
+        p = s.size();
+        return false;
+    }
+
+    // Reads the postfix items of an exp operand, folding as it goes, and
+    // returns the rebuilt line.
+    std::string foldExpression(std::string_view s, size_t index) {
+        std::vector<Item> stack;
+        size_t p = 0;
+        while (p < s.size()) {
+            if (s[p] == ' ') {
+                ++p;
+                continue;
+            }
+            size_t start = p;
+            // Blanks inside a literal do not end the item, wherever the literal starts.
+            bool closed = true;
+            size_t firstLiteralEnd = std::string_view::npos;
+            while (p < s.size() && s[p] != ' ') {
+                if (s[p] == '"' || s[p] == '\'') {
+                    char quote = s[p];
+                    if (!skipLiteral(s, p)) {
+                        closed = false;
+                        addError(index, "`" + std::string(2, quote) + SJIS("`が対応していません。"));
+                    }
+                    if (firstLiteralEnd == std::string_view::npos) firstLiteralEnd = p;
+                } else {
+                    ++p;
+                }
+            }
+            std::string_view word = s.substr(start, p - start);
+            // Only a literal standing alone is a constant; one glued to a word is not.
+            bool closedLiteral = closed && (word[0] == '"' || word[0] == '\'') && firstLiteralEnd == p;
+            if (startsLikeOperator(word[0]) && !isRegister(word)) {
+                applyOperator(stack, word, index);
+            } else if (closedLiteral) {
+                stack.push_back(Item{std::string(word), ItemKind::Literal});
+            } else {
+                Item item{std::string(word), ItemKind::Other};
+                if (ReadNumber(word, item.value)) item.kind = ItemKind::Number;
+                stack.push_back(std::move(item));
+            }
+        }
+        std::string line = "exp:";
+        for (const Item& item : stack) {
+            line += item.text;
+            line += ' ';
+        }
+        return line;
+    }
+
+    // Folds the operator into the two items on top of the stack, or keeps it
+    // in place when they are not both constants it knows how to combine.
+    void applyOperator(std::vector<Item>& stack, std::string_view op, size_t index) {
+        Item result{std::string(), ItemKind::Other};
+        if (stack.size() >= 2 && fold(stack[stack.size() - 2], stack.back(), op, index, result)) {
+            stack.pop_back();
+            stack.back() = std::move(result);
+        } else {
+            stack.push_back(Item{std::string(op), ItemKind::Operator});
+        }
+    }
+
+    bool fold(const Item& l, const Item& r, std::string_view op, size_t index, Item& out) {
+        if (l.kind == ItemKind::Number && r.kind == ItemKind::Number) {
+            Number v;
+            if (op == "+") {
+                v = l.value + r.value;
+            } else if (op == "-") {
+                v = l.value - r.value;
+            } else if (op == "*") {
+                v = l.value * r.value;
+            } else if (op == "/") {
+                if (r.value == 0) {
+                    addError(index, SJIS("演算例外。0による除算。"));
+                    v = 0;
+                } else {
+                    v = l.value / r.value;
+                }
+            } else if (op == "%") {
+                int64_t a = NumberToInt64(l.value), b = NumberToInt64(r.value);
+                if (b == 0) {
+                    addError(index, SJIS("演算例外。0による除算。"));
+                    v = 0;
+                } else {
+                    v = static_cast<Number>(b == -1 ? 0 : a % b); // INT64_MIN % -1 traps
+                }
+            } else if (isComparison(op)) {
+                v = compareNumbers(op, l.value, r.value) ? 1 : 0;
+            } else {
+                return false;
+            }
+            out.text = FormatNumber(v);
+            // Later operators see the result as the interpreter would: as its
+            // text read back (15 digits; "INF" and "NAN" are no numbers).
+            out.kind = ReadNumber(out.text, out.value) ? ItemKind::Number : ItemKind::Other;
+            return true;
+        }
+        // A literal is folded only where the interpreter would give the same
+        // value: it strips the quotation marks, works on numbers when both
+        // values read as numbers, and fills in brace references when it runs.
+        if (l.kind == ItemKind::Literal && r.kind == ItemKind::Number) {
+            if (numericBody(l.text)) return false;
+            if (op == "+") {
+                if (hasReference(l.text)) return false;
+                out.kind = ItemKind::Literal;
+                out.text = l.text.substr(0, l.text.size() - 1) + r.text + l.text.back();
+                return true;
+            }
+            if (isComparison(op) && exactBody(l.text)) {
+                out.text = compareTexts(op, literalBody(l.text), r.text) ? "1" : "0";
+                out.kind = ItemKind::Number;
+                out.value = out.text == "1" ? 1 : 0;
+                return true;
+            }
+            return false;
+        }
+        if (l.kind == ItemKind::Literal && r.kind == ItemKind::Literal) {
+            if (numericBody(l.text) && numericBody(r.text)) return false;
+            if (op == "+") {
+                if (hasReference(l.text) || hasReference(r.text)) return false;
+                char lq = l.text[0], rq = r.text[0];
+                if (lq != rq && !requotable(lq == '\'' ? l.text : r.text)) return false;
+                char quote = lq == rq ? lq : '"';
+                out.kind = ItemKind::Literal;
+                out.text = quote;
+                out.text += literalBody(l.text);
+                out.text += literalBody(r.text);
+                out.text += quote;
+                return true;
+            }
+            if (isComparison(op) && exactBody(l.text) && exactBody(r.text)) {
+                out.text = compareTexts(op, literalBody(l.text), literalBody(r.text)) ? "1" : "0";
+                out.kind = ItemKind::Number;
+                out.value = out.text == "1" ? 1 : 0;
+                return true;
+            }
+            return false;
+        }
+        return false;
+    }
+
+    bool isRoundTrip(const std::vector<Line>& done, const std::vector<Line>& rest, size_t k) const {
+        // The line before must park a call result and the line after take it
+        // as an argument; any other neighbours (a marked line above all) are
+        // not part of a round trip and are never removed.
+        if (done.empty() || !isPlain(done.back(), "gvr:%sys%")) return false;
+        if (k + 1 >= rest.size() || !(isPlain(rest[k + 1], "arg:0") || isPlain(rest[k + 1], "arg:return")))
+            return false;
+        // "exp:%sys% " two lines away belongs to the argument shuffle of a call.
+        if (done.size() >= 2 && isPlain(done[done.size() - 2], "exp:%sys% ")) return false;
+        if (k + 2 < rest.size() && isPlain(rest[k + 2], "exp:%sys% ")) return false;
+        return true;
+    }
+
+    void fold() {
+        std::vector<Line> rest = std::move(lines_);
+        std::vector<Line>& done = lines_;
+        done.clear();
+        done.reserve(rest.size());
+        for (size_t k = 0; k < rest.size(); ++k) {
+            Line& line = rest[k];
+            if (line.marks.empty() && tagOf(line.text) == "exp") {
+                line.text = foldExpression(operandOf(line.text), done.size());
+                if (line.text == "exp:%sys% " && isRoundTrip(done, rest, k)) {
+                    bool returning = rest[k + 1].text == "arg:return";
+                    done.pop_back(); // gvr:%sys%
+                    ++k;             // the arg line
+                    bool returnFollows = k + 1 < rest.size() && (isPlain(rest[k + 1], "ujp:return") ||
+                                                                 isPlain(rest[k + 1], "ujp:mreturn"));
+                    // The call's own "arg:0" now hands the result on; where the
+                    // removed line returned it, it must return it instead.
+                    if (!done.empty() && isPlain(done.back(), "arg:0") && (returning || returnFollows))
+                        done.back().text = "arg:return";
+                    continue;
+                }
+            }
+            done.push_back(std::move(line));
+        }
+    }
+
+    // ---- pass 3 ----
+
+    void locateJumpingLines() {
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            std::vector<Mark>& marks = lines_[i].marks;
+            for (size_t m = marks.size(); m-- > 0;) {
+                if (marks[m].target) continue;
+                int64_t number;
+                if (ReadInteger(marks[m].number, number) && number >= 0 &&
+                    static_cast<uint64_t>(number) < records_.size()) {
+                    records_[static_cast<size_t>(number)].line = i;
+                    records_[static_cast<size_t>(number)].located = true;
+                } else {
+                    addError(i, SJIS("内部エラー:UpDateJumpPos. 1"));
+                }
+                marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(m));
+            }
+            if (tagOf(lines_[i].text) == "jid") addError(i, SJIS("内部エラー:UpDateJumpPos. 0"));
+        }
+    }
+
+    // ---- pass 4 ----
+
+    void renumber() {
+        for (size_t i = 0; i < lines_.size(); ++i) {
+            while (!lines_[i].marks.empty()) {
+                const Mark& mark = lines_[i].marks.back();
+                int64_t number;
+                int64_t body;
+                if (!ReadInteger(mark.number, number)) {
+                    addError(i, SJIS("内部エラー:CheckLine. 0"));
+                } else if (number < 0 || static_cast<uint64_t>(number) >= records_.size() ||
+                           !records_[static_cast<size_t>(number)].located) {
+                    addError(i, SJIS("内部エラー:CheckLine. 1"));
+                } else if (!__builtin_sub_overflow(static_cast<int64_t>(i), headerOffset_, &body)) {
+                    const JumpRecord& record = records_[static_cast<size_t>(number)];
+                    lines_[record.line].text = record.kind + ":" + IntegerText(body);
+                }
+                lines_[i].marks.pop_back();
+            }
+            if (tagOf(lines_[i].text) == "tgt") addError(i, SJIS("内部エラー:CheckLine. 0"));
+        }
+    }
+
+    std::vector<std::string>& code_;
+    std::vector<std::string>& diagnostics_;
+    std::vector<Line> lines_;
+    std::vector<JumpRecord> records_; // indexed by marker number
+    int64_t headerOffset_ = 0;
+    size_t lastIndex_ = 0;
+    bool hasErrors_ = false;
+};
+
+} // namespace
+
+TOptimize::TOptimize(std::vector<std::string>& code, bool& hasErrors, std::vector<std::string>& diagnostics) {
+    Optimizer optimizer(code, diagnostics);
+    hasErrors = optimizer.run();
+}
+
+} // namespace velloc
