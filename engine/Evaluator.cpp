@@ -359,6 +359,25 @@ Value TZelmont::ExpandStr(const Postfix& pf) {
     std::vector<Value> subs;
     if (pf.elementSubscripts > 0) subs = LiftTop(frame().subscripts, static_cast<size_t>(pf.elementSubscripts));
     size_t pi = 0, si = 0;
+    const auto& items = pf.items;
+    // The most frequent shapes, a single word and "a b op", without the stack.
+    if (!pf.unclosedString) {
+        if (items.size() == 1 && items[0].type == PostfixItem::Word)
+            return resolveWord(items[0].word, parked, pi, subs, si);
+        if (items.size() == 3 && items[0].type == PostfixItem::Word && items[1].type == PostfixItem::Word &&
+            items[2].type == PostfixItem::Operator && items[2].op != Op::Not) {
+            Value l = resolveWord(items[0].word, parked, pi, subs, si);
+            Value r = resolveWord(items[1].word, parked, pi, subs, si);
+            size_t base = evalStack_.size();
+            evalStack_.push_back(std::move(l));
+            evalStack_.push_back(std::move(r));
+            bool stop = false;
+            applyOperator(items[2].op, evalStack_, base, stop);
+            Value result = (!stop && evalStack_.size() > base) ? std::move(evalStack_.back()) : Value();
+            evalStack_.resize(base);
+            return result;
+        }
+    }
     size_t base = evalStack_.size();
     bool stop = false;
     for (const PostfixItem& item : pf.items) {

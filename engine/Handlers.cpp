@@ -110,11 +110,25 @@ void TZelmont::fuseGroups(size_t from) {
     if (Debug::Enabled(Debug::Trace)) return; // every line is traced on its own
     for (size_t i = from; i + 1 < decoded_.size(); ++i) {
         DecodedLine& d = decoded_[i];
+        if (d.tag == Tag::arg && d.form == ArgZero &&
+            (decoded_[i + 1].tag == Tag::gvr || decoded_[i + 1].tag == Tag::lvr))
+            d.fuse = DecodedLine::FuseAssign;
         if (d.tag != Tag::exp || decoded_[i + 1].tag != Tag::arg || decoded_[i + 1].form != ArgZero) continue;
         d.fuse = DecodedLine::FuseArg;
         if (i + 2 < decoded_.size()) {
             Tag third = decoded_[i + 2].tag;
-            if (third == Tag::gvr || third == Tag::lvr) d.fuse = DecodedLine::FuseAssign;
+            if (third == Tag::gvr || third == Tag::lvr) {
+                d.fuse = DecodedLine::FuseAssign;
+                const DecodedLine& target = decoded_[i + 2];
+                const auto& items = d.postfix->items;
+                d.appendsToTarget =
+                    target.form == TargetName && items.size() == 3 && items[0].type == PostfixItem::Word &&
+                    items[0].word.kind == WordInfo::Name && items[0].word.subscripts == 0 &&
+                    items[0].word.key.folded == target.name.folded && items[1].type == PostfixItem::Word &&
+                    (items[1].word.kind == WordInfo::Constant ||
+                     (items[1].word.kind == WordInfo::Name && items[1].word.subscripts == 0)) &&
+                    items[2].type == PostfixItem::Operator && items[2].op == Op::Add && !d.postfix->unclosedString;
+            }
             if (third == Tag::jmp) d.fuse = DecodedLine::FuseJump;
         }
     }
@@ -127,6 +141,40 @@ int64_t TZelmont::findReturnTarget(int64_t from) {
             return static_cast<int64_t>(i);
     }
     return static_cast<int64_t>(decoded_.size());
+}
+
+bool TZelmont::appendInPlace(DecodedLine& l, DecodedLine& assign) {
+    const WordInfo& left = l.postfix->items[0].word;
+    TVarList* holder = nullptr;
+    TVarNode* node = nullptr;
+    for (TVarList* list = &frame().variables; list && !node; list = list->outer) {
+        node = list->findLocal(left.key);
+        holder = list;
+    }
+    // Only an ordinary variable that the assignment would write is grown.
+    if (!node || node->isReference) return false;
+    if (assign.tag == Tag::lvr && holder != &frame().variables) return false;
+    if (node->value.startsWith('$')) return false; // reads as a hexadecimal number
+    const WordInfo& right = l.postfix->items[1].word;
+    Value r;
+    if (right.kind == WordInfo::Constant) {
+        r = right.constant;
+    } else {
+        TVarNode* rn = FindVisible(right.key);
+        if (rn) {
+            r = rn->value;
+        } else if (const Value* c = FindConstant(right.key)) {
+            r = *c;
+        } else {
+            r = Value(right.text);
+        }
+        if (r.startsWith('$')) return false;
+    }
+    Number n;
+    if (r.number(n) && node->value.number(n)) return false; // an addition
+    if (node == FindVisible(right.key) && right.kind == WordInfo::Name) r = Value(r.str()); // x = x + x
+    node->value.append(r.str());
+    return true;
 }
 
 struct Handlers {
@@ -157,6 +205,16 @@ struct Handlers {
             return;
         }
         default:
+            if (l.fuse == DecodedLine::FuseAssign && f.mainStack.empty() &&
+                static_cast<size_t>(f.currentLine) + 1 < z.decoded_.size()) {
+                // arg:0 + gvr/lvr: the value taken is the one just appended.
+                Value v = std::move(f.result);
+                f.result.clear();
+                f.currentLine += 1;
+                assignValue(z, z.decoded_[static_cast<size_t>(f.currentLine)],
+                            z.decoded_[static_cast<size_t>(f.currentLine)].tag == Tag::gvr, std::move(v));
+                return;
+            }
             f.mainStack.append(std::move(f.result));
             f.result.clear();
             return;
@@ -245,6 +303,16 @@ struct Handlers {
     static void Exe_Lvr(TZelmont& z, DecodedLine& l) { assign(z, l, false); }
 
     static void Exe_Exp(TZelmont& z, DecodedLine& l) {
+        if (l.appendsToTarget) {
+            TZelBase& f = z.frame();
+            size_t at = static_cast<size_t>(f.currentLine);
+            if (f.mainStack.empty() && f.subscripts.empty() && at + 2 < z.decoded_.size() &&
+                z.appendInPlace(l, z.decoded_[at + 2])) {
+                f.result.clear();
+                f.currentLine += 2;
+                return;
+            }
+        }
         TZelBase* before = z.system_.current();
         Value v = z.ExpandStr(*l.postfix);
         TZelBase& f = z.frame();

@@ -31,7 +31,15 @@ TVarNode* TVarList::findVisible(const NameKey& key) const {
 
 TVarNode* TVarList::add(const NameKey& key) {
     if (TVarNode* existing = findLocal(key)) return existing;
-    entries_.push_back(Entry{key.hash, std::make_unique<Slot>(Slot{key.folded, TVarNode()})});
+    std::unique_ptr<Slot> fresh;
+    if (!spare_.empty()) {
+        fresh = std::move(spare_.back());
+        spare_.pop_back();
+        fresh->name = key.folded;
+    } else {
+        fresh = std::make_unique<Slot>(Slot{key.folded, TVarNode()});
+    }
+    entries_.push_back(Entry{key.hash, std::move(fresh)});
     Slot* slot = entries_.back().slot.get();
     TVarNode* node = &slot->node;
     if (index_) {
@@ -45,6 +53,15 @@ TVarNode* TVarList::add(const NameKey& key) {
 
 void TVarList::clear() {
     index_.reset();
+    for (auto& e : entries_) {
+        if (spare_.size() >= 16) break;
+        TVarNode& n = e.slot->node;
+        n.referencedName.clear();
+        n.isReference = false;
+        n.kind = TVarNode::Scalar;
+        n.value.clear();
+        spare_.push_back(std::move(e.slot));
+    }
     entries_.clear();
 }
 

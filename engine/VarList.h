@@ -59,6 +59,7 @@ class TVarList {
         std::unique_ptr<Slot> slot;
     };
     std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<Slot>> spare_; // slots of cleared variables, reused by add
     // Built once the list grows past a handful of names.
     std::unique_ptr<std::unordered_map<std::string_view, TVarNode*>> index_;
 };

@@ -40,14 +40,16 @@ void TZelBase::reset() {
     objects.clear();
     subscripts.clear();
     referenceSubscripts.clear();
-    loopLimit = Value("0");
-    loopCounter = Value("0");
+    static const Value zero("0");
+    loopLimit = zero;
+    loopCounter = zero;
     loopList.clear();
 }
 
 TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, RuntimeHost& host) : host_(host) {
     (void)runFlag;
     system_.interpreter = this;
+    tracing_ = Debug::Enabled(Debug::Trace);
     firstFrame_ = std::make_unique<TZelBase>();
     code_ = codeList;
     system_.sourceLines = codeList;
@@ -96,7 +98,7 @@ void TZelmont::Run() {
         if (!f) break;
         int64_t at = f->currentLine;
         if (at < 0 || at >= static_cast<int64_t>(code_.size())) break;
-        if (Debug::Enabled(Debug::Trace)) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
+        if (tracing_) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
         dispatch(decoded_[static_cast<size_t>(at)]);
         if (aborted_) break;
         TZelBase* g = system_.current();

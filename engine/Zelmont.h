@@ -37,6 +37,9 @@ struct DecodedLine {
     // exp+arg+jmp (when the main stack is empty, so the value is the one taken).
     enum Fuse : uint8_t { FuseNone, FuseArg, FuseAssign, FuseJump };
     uint8_t fuse = FuseNone;
+    // "x = x + y" with y a literal or a plain name: appends in place when it
+    // concatenates, so building a text in a loop costs what is added.
+    bool appendsToTarget = false;
     // Cached resolution of a cmd target, valid while the tables are unchanged.
     uint32_t cacheStamp = 0;
     CommandBody cachedBody = nullptr;
@@ -114,6 +117,7 @@ class TZelmont {
     friend struct Handlers;
     void decodeAll(size_t from);
     void fuseGroups(size_t from);
+    bool appendInPlace(DecodedLine& expLine, DecodedLine& assignLine);
     void loadAttachedProgram();
     void registerCommands();
     void fillConstants();
@@ -147,6 +151,7 @@ class TZelmont {
     bool firstRun_ = true;
     bool finished_ = false;
     bool aborted_ = false;
+    bool tracing_ = false;
     uint32_t tableStamp_ = 1; // bumped whenever a command or function is registered
     TZelSystem system_;
     std::vector<std::unique_ptr<TZelBase>> framePool_;
