@@ -1,5 +1,6 @@
-// The catalogue of built-in commands. A body left null belongs to a family
-// that is not built yet; such a command is known to the compiler but not
+// The catalogue of built-in commands. The bodies come from the families'
+// tables (one per family of commands), found by registration name; a command
+// whose family has no body for it yet is known to the compiler but not
 // registered at run time.
 #include "builtins/Catalogue.h"
 
@@ -21,9 +22,9 @@ constexpr CatalogueEntry Two(std::string_view name, std::string_view kinds1, Com
     return CatalogueEntry{name, R::Both, {{kinds1, body1}, {kinds2, body2}}, 2};
 }
 
-const CatalogueEntry kCatalogue[] = {
+CatalogueEntry kCatalogue[] = {
     One("trim", "n", nullptr),
-    One("systemtime", "", Cmd_SystemTime),
+    One("systemtime", "", nullptr),
     Two("inc", "v", nullptr, "vn", nullptr),
     Two("dec", "v", nullptr, "vn", nullptr),
     One("round", "n", nullptr),
@@ -40,11 +41,11 @@ const CatalogueEntry kCatalogue[] = {
     One("cos", "n", nullptr),
     One("tan", "n", nullptr),
     One("count", "n", nullptr),
-    One("length", "n", Cmd_Length),
+    One("length", "n", nullptr),
     One("bytelength", "n", nullptr),
-    One("pos", "nn", Cmd_Pos),
+    One("pos", "nn", nullptr),
     One("bytepos", "nn", nullptr),
-    One("sendmessage", "nnnn", Cmd_SendMessage),
+    One("sendmessage", "nnnn", nullptr),
     One("uppercase", "n", nullptr),
     One("lowercase", "n", nullptr),
     One("degtorad", "n", nullptr),
@@ -55,7 +56,7 @@ const CatalogueEntry kCatalogue[] = {
     One("pop", "v", nullptr),
     One("unshift", "vn", nullptr),
     One("push", "vn", nullptr),
-    One("error", "n", Cmd_Error),
+    One("error", "n", nullptr),
     One("chr", "n", nullptr),
     One("ord", "n", nullptr),
     One("gethashkeys", "n", nullptr),
@@ -93,10 +94,10 @@ const CatalogueEntry kCatalogue[] = {
     One("opendialog", "n", nullptr, R::Windowed),
     One("savedialog", "n", nullptr, R::Windowed),
     One("close", "", nullptr, R::Windowed),
-    One("print", "n", Cmd_Print, R::Console),
-    One("println", "n", Cmd_Println, R::Console),
-    One("read", "", Cmd_Read, R::Console),
-    One("readln", "", Cmd_Readln, R::Console),
+    One("print", "n", nullptr, R::Console),
+    One("println", "n", nullptr, R::Console),
+    One("read", "", nullptr, R::Console),
+    One("readln", "", nullptr, R::Console),
 };
 
 } // namespace
@@ -110,7 +111,23 @@ std::string CatalogueEntry::registrationName(int i) const {
     return name;
 }
 
-std::span<const CatalogueEntry> CommandCatalogue() { return kCatalogue; }
+std::span<const CatalogueEntry> CommandCatalogue() {
+    static const bool bound = [] {
+        std::span<const FamilyBody> families[] = {ConsoleFamily(), MessageFamily(), StringFamily(),
+                                                  ArrayFamily(),   FileFamily(),    RegexFamily()};
+        for (CatalogueEntry& e : kCatalogue) {
+            for (int i = 0; i < e.signatureCount; ++i) {
+                std::string name = e.registrationName(i);
+                for (auto family : families)
+                    for (const FamilyBody& b : family)
+                        if (name == b.name) e.signatures[i].body = b.body;
+            }
+        }
+        return true;
+    }();
+    (void)bound;
+    return kCatalogue;
+}
 
 const CatalogueEntry* FindCatalogueEntry(std::string_view name) {
     std::string folded = LowerText(name);

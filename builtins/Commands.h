@@ -5,6 +5,7 @@
 // frame's result text.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,19 +22,16 @@ bool ToInt32(const Value& v, int32_t& out);
 void SetResult(TZelBase& frame, Value v);
 TZelmont& Interpreter(TZelSystem& system);
 
-// Console input and output (console runtime).
-void Cmd_Print(TZelBase&, TZelSystem&);
-void Cmd_Println(TZelBase&, TZelSystem&);
-void Cmd_Read(TZelBase&, TZelSystem&);
-void Cmd_Readln(TZelBase&, TZelSystem&);
-
-// Messages, timing and windows (both runtimes).
-void Cmd_Error(TZelBase&, TZelSystem&);
-void Cmd_SystemTime(TZelBase&, TZelSystem&);
-void Cmd_SendMessage(TZelBase&, TZelSystem&);
-
-// Strings.
-void Cmd_Length(TZelBase&, TZelSystem&);
-void Cmd_Pos(TZelBase&, TZelSystem&);
+// A family's table of bodies, by registration name ("inc:1").
+struct FamilyBody {
+    const char* name;
+    CommandBody body;
+};
+std::span<const FamilyBody> ConsoleFamily(); // ConsoleCommands.cpp
+std::span<const FamilyBody> MessageFamily(); // MessageCommands.cpp
+std::span<const FamilyBody> StringFamily();  // StringCommands.cpp
+std::span<const FamilyBody> ArrayFamily();   // ArrayCommands.cpp
+std::span<const FamilyBody> FileFamily();    // FileCommands.cpp
+std::span<const FamilyBody> RegexFamily();   // RegexCommands.cpp
 
 } // namespace velloc

@@ -5,6 +5,8 @@
 
 namespace velloc {
 
+namespace {
+
 void Cmd_Print(TZelBase& f, TZelSystem& s) {
     Value text;
     if (!TakeArg(f, s, text, "Print")) return;
@@ -29,6 +31,18 @@ void Cmd_Readln(TZelBase& f, TZelSystem&) {
     std::string line;
     console::ReadLine(line, true);
     SetResult(f, Value(std::move(line)));
+}
+
+} // namespace
+
+std::span<const FamilyBody> ConsoleFamily() {
+    static const FamilyBody bodies[] = {
+        {"print", Cmd_Print},
+        {"println", Cmd_Println},
+        {"read", Cmd_Read},
+        {"readln", Cmd_Readln},
+    };
+    return bodies;
 }
 
 } // namespace velloc

@@ -4,6 +4,8 @@
 
 namespace velloc {
 
+namespace {
+
 void Cmd_Error(TZelBase& f, TZelSystem& s) {
     Value text;
     if (!TakeArg(f, s, text, "Error")) return;
@@ -22,6 +24,17 @@ void Cmd_SendMessage(TZelBase& f, TZelSystem& s) {
     if (!TakeInt(f, s, message, "SendMessage")) return;
     if (!TakeInt(f, s, window, "SendMessage")) return;
     SetResult(f, Value("0"));
+}
+
+} // namespace
+
+std::span<const FamilyBody> MessageFamily() {
+    static const FamilyBody bodies[] = {
+        {"error", Cmd_Error},
+        {"systemtime", Cmd_SystemTime},
+        {"sendmessage", Cmd_SendMessage},
+    };
+    return bodies;
 }
 
 } // namespace velloc

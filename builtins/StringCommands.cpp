@@ -4,6 +4,8 @@
 
 namespace velloc {
 
+namespace {
+
 void Cmd_Length(TZelBase& f, TZelSystem& s) {
     Value text;
     if (!TakeArg(f, s, text, "Length")) return;
@@ -14,6 +16,16 @@ void Cmd_Pos(TZelBase& f, TZelSystem& s) {
     Value text, pattern;
     if (!TakeArg(f, s, text, "Pos") || !TakeArg(f, s, pattern, "Pos")) return;
     SetResult(f, Value::FromNumber(static_cast<Number>(CharPos(pattern.str(), text.str()))));
+}
+
+} // namespace
+
+std::span<const FamilyBody> StringFamily() {
+    static const FamilyBody bodies[] = {
+        {"length", Cmd_Length},
+        {"pos", Cmd_Pos},
+    };
+    return bodies;
 }
 
 } // namespace velloc

@@ -1,0 +1,8 @@
+// File and directory commands.
+#include "builtins/Commands.h"
+
+namespace velloc {
+
+std::span<const FamilyBody> FileFamily() { return {}; }
+
+} // namespace velloc
