@@ -1,5 +1,7 @@
 #include "classlib/LibraryClasses.h"
 
+#include "classlib/ClassFramework.h"
+
 namespace velloc {
 
 void RegisterLibraryClasses(TZel_ObjectList& classes, bool windowed) {
@@ -7,14 +9,7 @@ void RegisterLibraryClasses(TZel_ObjectList& classes, bool windowed) {
     static const char* const kWindowed[] = {"CObject", "CProcess",  "CStruct",     "CControl", "CButton",  "CForm",
                                             "CMainForm", "CFont",  "CMemo",       "CMenu",    "CMenuItem", "CImage",
                                             "CToolButton", "CToolBar", "CImageList", "CPopupMenu", "CDate"};
-    auto add = [&](const char* name) {
-        auto cls = std::make_unique<TZel_Object>();
-        cls->className = name;
-        std::string_view n(name);
-        // Every library class but CObject and CFont descends from CObject.
-        if (n != "CObject" && n != "CFont") cls->parent = classes.findClass("CObject");
-        classes.addClass(std::move(cls));
-    };
+    auto add = [&](const char* name) { classes.addLibraryClass(LibraryDescriptor(name)); };
     if (windowed) {
         for (const char* name : kWindowed) add(name);
     } else {

@@ -1,6 +1,7 @@
 // Call targets of `cmd` lines: built-in commands, user functions, indirect
 // calls through a variable, and member accesses; returns from calls; the
 // class declaration lines' last step.
+#include "classlib/ClassFramework.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
@@ -10,7 +11,7 @@ namespace velloc {
 void TZelmont::callFunction(int64_t firstLine) {
     TZelBase* caller = system_.current();
     int64_t callLine = caller->currentLine;
-    TZelBase* f = PushFrame(1);
+    TZelBase* f = PushFrame(1, false);
     f->isCall = true;
     f->returnLine = callLine + 1;
     f->currentLine = firstLine - 1;
@@ -31,8 +32,9 @@ void TZelmont::returnFromCall(bool method) {
         return;
     }
     int64_t line = f->returnLine;
+    bool member = f->isMember || method;
     PopFrame();
-    if (method && !system_.selfStack.empty()) {
+    if (member && !system_.selfStack.empty()) {
         system_.selfStack.pop_back();
         system_.currentObject = system_.selfStack.empty() ? nullptr : system_.selfStack.back();
     }
@@ -83,23 +85,271 @@ void TZelmont::callSuper() {
         ReportError(SJIS("SystemError: in [`Call Method`]"));
         return;
     }
-    const std::string& method = frame().methodName;
+    std::string method = frame().methodName;
     if (!system_.currentClass->findMember(method)) {
         ReportError(FormatMessage(SJIS("SystemError: スーパークラスのメソッド`%s`の呼び出しに失敗。メソッドが存在しません。"),
                                   {method}));
         return;
     }
-    callMember("super", method);
+    callMember("super", method, system_.currentClass);
 }
 
-void TZelmont::callMember(std::string_view receiver, std::string_view member) {
+TZel_ObjectBase* TZelmont::instanceOf(const Value& objectNumber) const {
+    int64_t number;
+    if (!ReadInteger(objectNumber.str(), number)) return nullptr;
+    auto it = system_.instances.find(number);
+    return it == system_.instances.end() ? nullptr : it->second;
+}
+
+bool TZelmont::resultUsed() const {
+    TZelBase* f = system_.current();
+    size_t next = static_cast<size_t>(f->currentLine) + 1;
+    return next < code_.size() && code_[next] == "arg:0";
+}
+
+void TZelmont::callMember(std::string_view receiver, std::string_view memberName, TZel_Object* given) {
     std::string r = LowerText(receiver);
     if (r == "system") {
-        CallTarget(member);
+        CallTarget(memberName);
         return;
     }
-    // Instances come from constructors; a receiver that names none is reported.
-    ReportError(FormatMessage(SJIS("SystemError: オブジェクト`%s`は存在しません。"), {receiver}));
+    auto notFound = [&](std::string_view m) {
+        ReportError(FormatMessage(SJIS("SystemError: メソッド`%s`は存在しません。`%s.%s`"), {m, receiver, m}));
+    };
+    auto noObject = [&]() {
+        ReportError(FormatMessage(SJIS("SystemError: オブジェクト`%s`は存在しません。"), {receiver}));
+    };
+    // 1. The receiver.
+    TZel_Object* cls = given;
+    TZel_ObjectBase* instance = nullptr;
+    TZel_ObjectBase* popped = nullptr;
+    bool staticAccess = false;
+    if (cls) {
+        system_.memberClassName = cls->className;
+    } else if (r == "self") {
+        instance = system_.currentObject;
+        if (!instance) {
+            cls = classes_.findClass(system_.callClassName);
+            if (!cls) {
+                noObject();
+                return;
+            }
+            system_.memberClassName = cls->className;
+        }
+    } else if (r == "%obj%") {
+        instance = popped = instanceOf(frame().objects.pop());
+        if (!instance) {
+            noObject();
+            return;
+        }
+    } else if (r == "super") {
+        instance = system_.currentObject;
+        if (!instance) {
+            noObject();
+            return;
+        }
+    } else if (!r.empty() && r[0] == '#') {
+        instance = instanceOf(ResolveWordText(receiver));
+        if (!instance) {
+            noObject();
+            return;
+        }
+    } else if (TZel_Object* named = FindVisible(NameKey(receiver)) ? nullptr : classes_.findClass(receiver)) {
+        cls = named;
+        staticAccess = true;
+        system_.memberClassName = cls->className;
+    } else {
+        TVarNode* node = FindVisible(NameKey(receiver));
+        int64_t number;
+        if (!node || !ReadInteger(node->value.str(), number)) {
+            if (LowerText(memberName) == "call") {
+                runVariableCode(receiver);
+                return;
+            }
+            noObject();
+            return;
+        }
+        instance = instanceOf(node->value);
+        if (!instance) {
+            noObject();
+            return;
+        }
+    }
+    if (instance) {
+        if (!instance->descriptor()) {
+            noObject();
+            return;
+        }
+        if (!cls) cls = instance->descriptor();
+    }
+    // 2. "super" looks in the parent of the class that holds the running method.
+    if (r == "super") {
+        TZel_Object* holder = system_.currentClass ? system_.currentClass : cls;
+        cls = holder ? holder->parent : nullptr;
+        if (!cls) {
+            notFound(memberName);
+            return;
+        }
+    }
+    // 3. The member, in the class or an ancestor; a count suffix that finds
+    // nothing is tried without it.
+    std::string m(memberName);
+    TZel_MethodInfo* member = nullptr;
+    TZel_Object* holder = nullptr;
+    for (;;) {
+        TZel_Object* below = nullptr;
+        for (TZel_Object* c = cls; c; below = c, c = c->parent) {
+            if ((member = c->findMember(m))) {
+                holder = c;
+                if (below) system_.memberClassName = below->className;
+                break;
+            }
+        }
+        if (member) break;
+        size_t colon = m.find(':');
+        if (colon == std::string::npos) {
+            notFound(memberName);
+            return;
+        }
+        m.erase(colon);
+    }
+    TZelBase& f = frame();
+    if (member->visibility == "prv" && r != "self") {
+        notFound(m);
+        return;
+    }
+    if (member->kind != "prp") {
+        size_t given = f.mainStack.size();
+        if (given > static_cast<size_t>(member->argumentCount) && !f.propertySet) {
+            ReportError(FormatMessage(SJIS("SystemError: 引数が多すぎます。`%s.%s`"), {receiver, m}));
+            return;
+        }
+        if (given < static_cast<size_t>(member->argumentCount)) {
+            ReportError(FormatMessage(SJIS("SystemError: 引数が少なすぎます。`%s.%s`"), {receiver, m}));
+            return;
+        }
+    }
+    if (staticAccess && !member->isStatic() && member->kind != "constructor") {
+        ReportError(FormatMessage(SJIS("SystemError: `%s.%s`はstatic宣言されていません。"), {receiver, m}));
+        return;
+    }
+    if (member->kind == "prp") {
+        const std::string& accessor = f.propertySet ? member->setter : member->getter;
+        TZel_MethodInfo* target = accessor.empty() ? nullptr : holder->findMember(accessor);
+        if (!target) {
+            ReportError(FormatMessage(f.propertySet ? SJIS("SystemError: セッターが存在しません。`%s.%s`")
+                                                    : SJIS("SystemError: ゲッターが存在しません。`%s.%s`"),
+                                      {receiver, m}));
+            return;
+        }
+        f.propertySet = false;
+        member = target;
+        m = target->name;
+    }
+    // A script member: its body runs in a frame of its own.
+    if (member->startLine != -1) {
+        bool constructor = member->kind == "constructor";
+        TZel_ObjectBase* created = nullptr;
+        if (constructor && !instance) {
+            created = new TZel_ObjectBase(holder);
+            TZel_ObjectBase* peer = holder->parent ? NewPeerInstance(holder->parent->className, host_.windowed())
+                                                   : nullptr;
+            if (peer) created->setPeer(peer);
+            f.objects.push(Value(std::to_string(created->objectNumber())));
+            system_.instances[created->objectNumber()] = created;
+        }
+        int64_t callLine = f.currentLine;
+        TZelBase* body = PushFrame(1, constructor);
+        body->isCall = true;
+        body->isMember = true;
+        body->methodName = m;
+        body->returnLine = callLine + 1;
+        body->currentLine = member->startLine - 1;
+        system_.currentClass = holder;
+        system_.currentObject = instance ? instance : created;
+        system_.selfStack.push_back(system_.currentObject);
+        system_.callClassName = holder->className;
+        return;
+    }
+    // A native member.
+    if (member->body || !member->hasStorage) {
+        if (!member->body) {
+            notFound(m);
+            return;
+        }
+        TZel_ObjectBase* saved = system_.currentObject;
+        system_.currentObject = (r == "super" && instance) ? instance->peer() : instance;
+        bool used = resultUsed();
+        MemberResult result;
+        member->body(member->owner, f, system_, result);
+        switch (result.code) {
+        case MemberResult::ObjectMade:
+            if (result.object) {
+                if (result.freeIfUnused && !used) {
+                    system_.instances.erase(result.object->objectNumber());
+                    delete result.object;
+                } else {
+                    frame().result.append(std::to_string(result.object->objectNumber()));
+                }
+            }
+            break;
+        case MemberResult::FreeReceiver: freeReceiver(receiver, popped); break;
+        case MemberResult::ReadOnly:
+            ReportError(FormatMessage(SJIS("SystemError: 読み込み専用プロパティに書き込むことは出来ません。`%s.%s`"),
+                                      {receiver, m}));
+            break;
+        case MemberResult::WriteOnly:
+            ReportError(FormatMessage(SJIS("SystemError: 書き込み専用プロパティを読み込むことはできません。`%s.%s`"),
+                                      {receiver, m}));
+            break;
+        default: break;
+        }
+        system_.currentObject = saved;
+        return;
+    }
+    // A field: its value per instance, with pending subscripts.
+    int64_t key = instance ? instance->objectNumber() : 0;
+    if (f.propertySet) {
+        Value v;
+        if (!TakeArgument(v)) return;
+        f.propertySet = false;
+        TVarNode temp;
+        auto it = member->values.find(key);
+        if (it != member->values.end()) temp.value = it->second;
+        std::vector<Value> subs = TakeAllSubscripts();
+        StoreElement(temp, std::move(v), subs);
+        member->values[key] = std::move(temp.value);
+        return;
+    }
+    auto it = member->values.find(key);
+    if (it != member->values.end()) f.result.append(it->second.str());
+}
+
+void TZelmont::freeReceiver(std::string_view receiver, TZel_ObjectBase* popped) {
+    std::string r = LowerText(receiver);
+    TZel_ObjectBase* target = nullptr;
+    if (r == "%obj%") {
+        target = popped;
+    } else if (r != "super") {
+        if (TVarNode* node = FindVisible(NameKey(receiver))) target = instanceOf(node->value);
+        else if (r == "self") target = system_.currentObject;
+    }
+    if (!target) {
+        ReportError(SJIS("SystemError: デストラクタの呼び出しに失敗。"));
+        return;
+    }
+    system_.instances.erase(target->objectNumber());
+    if (system_.currentObject == target) system_.currentObject = nullptr;
+    delete target;
+}
+
+void TZelmont::runVariableCode(std::string_view name) {
+    if (!FindVisible(NameKey(name))) {
+        ReportError(FormatMessage(SJIS("SystemError: 変数`%s`は手続きではありません。"), {name}));
+        return;
+    }
+    Value code = ResolveWordText(name);
+    RunAppendedCode(code.str());
 }
 
 void TZelmont::setPeer(const Value& objectNumber, const Value& peerNumber) {

@@ -14,21 +14,19 @@ std::string Fold(std::string_view s) {
 
 TZel_MethodInfo* TZel_Object::addMember(std::unique_ptr<TZel_MethodInfo> member) {
     std::string folded = Fold(member->name);
-    for (auto& m : members_) {
-        if (Fold(m->name) == folded) {
-            m = std::move(member);
-            return m.get();
-        }
+    auto it = index_.find(folded);
+    if (it != index_.end()) {
+        members_[it->second] = std::move(member);
+        return members_[it->second].get();
     }
     members_.push_back(std::move(member));
+    index_.emplace(std::move(folded), members_.size() - 1);
     return members_.back().get();
 }
 
 TZel_MethodInfo* TZel_Object::findMember(std::string_view name) const {
-    std::string folded = Fold(name);
-    for (const auto& m : members_)
-        if (Fold(m->name) == folded) return m.get();
-    return nullptr;
+    auto it = index_.find(Fold(name));
+    return it == index_.end() ? nullptr : members_[it->second].get();
 }
 
 TZel_ObjectBase::~TZel_ObjectBase() { delete peer_; }
@@ -53,6 +51,22 @@ TZel_Object* TZel_ObjectList::findClass(std::string_view name) const {
     auto it = byName_.find(Fold(name));
     return it == byName_.end() ? nullptr : it->second;
 }
+
+TZel_MethodInfo* TZel_Object::AddMember(std::string_view name, std::string_view visibility, std::string_view kind,
+                                        int64_t argumentCount, MemberBody body, uint8_t flags, bool hasStorage) {
+    auto m = std::make_unique<TZel_MethodInfo>();
+    m->name.assign(name);
+    m->visibility.assign(visibility);
+    m->kind.assign(kind);
+    m->argumentCount = argumentCount;
+    m->body = body;
+    m->owner = this;
+    m->flags = flags;
+    m->hasStorage = hasStorage;
+    return addMember(std::move(m));
+}
+
+void TZel_ObjectList::addLibraryClass(TZel_Object* cls) { byName_[Fold(cls->className)] = cls; }
 
 TZel_Object* TZel_ObjectList::addClass(std::unique_ptr<TZel_Object> cls) {
     std::string folded = Fold(cls->className);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/LeakCounter.h"
+#include "engine/Value.h"
 
 namespace velloc {
 
@@ -20,10 +21,12 @@ struct TZelSystem;
 class TZel_Object;
 
 // What a native member body reports back to the member call.
+class TZel_ObjectBase;
+
 struct MemberResult {
     enum Code { Done = 0, ObjectMade = 1, FreeReceiver = 2, PropertyAssigned = 3, ReadOnly = 4, WriteOnly = 5 };
     int code = Done;
-    std::string objectReference;
+    TZel_ObjectBase* object = nullptr; // code 1: the new instance, already in the instance table
     bool freeIfUnused = false;
 };
 
@@ -43,16 +46,20 @@ struct TZel_MethodInfo {
     bool hasStorage = false;
     bool isProperty = false;
     // Field values: object number to value.
-    std::unordered_map<int64_t, std::string> values;
+    std::unordered_map<int64_t, Value> values;
 
     bool isStatic() const { return flags & 1; }
 };
 
-class TZel_Object : Counted<TZel_Object> {
+class TZel_Object {
   public:
+    virtual ~TZel_Object() = default;
     std::string className;
     TZel_Object* parent = nullptr;
 
+    // Registers a native member (start line -1).
+    TZel_MethodInfo* AddMember(std::string_view name, std::string_view visibility, std::string_view kind,
+                               int64_t argumentCount, MemberBody body, uint8_t flags = 0, bool hasStorage = false);
     // Adds a member; one of the same name (any case) is replaced in place.
     TZel_MethodInfo* addMember(std::unique_ptr<TZel_MethodInfo> member);
     TZel_MethodInfo* findMember(std::string_view name) const;
@@ -60,6 +67,7 @@ class TZel_Object : Counted<TZel_Object> {
 
   private:
     std::vector<std::unique_ptr<TZel_MethodInfo>> members_;
+    std::unordered_map<std::string, size_t> index_; // folded name -> position
 };
 
 class TZel_ObjectBase : Counted<TZel_ObjectBase> {
@@ -67,6 +75,9 @@ class TZel_ObjectBase : Counted<TZel_ObjectBase> {
     explicit TZel_ObjectBase(TZel_Object* descriptor) : descriptor_(descriptor) {}
     virtual ~TZel_ObjectBase();
     TZel_Object* descriptor() const { return descriptor_; }
+    // A wrapper entry stands for a native object owned elsewhere (made by an
+    // object-valued getter); getobject does not find it.
+    bool wrapper = false;
     TZel_ObjectBase* peer() const { return peer_; }
     // The peer is owned: it is freed with this instance.
     void setPeer(TZel_ObjectBase* peer);
@@ -84,7 +95,10 @@ uint8_t ParseMemberFlags(std::string_view letters);
 class TZel_ObjectList {
   public:
     TZel_Object* findClass(std::string_view name) const;
+    // A script class, owned by the table.
     TZel_Object* addClass(std::unique_ptr<TZel_Object> cls);
+    // A library class: its descriptor lives for the whole program.
+    void addLibraryClass(TZel_Object* cls);
 
     // Declaration state driven by obj/pos/sys/fld/prp/hed:close lines.
     bool inDeclaration = false;

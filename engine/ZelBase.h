@@ -85,6 +85,7 @@ struct TZelBase : Counted<TZelBase> {
     TZelBase* caller = nullptr;
     bool isCall = false;     // pushed by a call (holds a return line), not by a block
     bool isBoundary = false; // the block frame of a captured block's run: returns stop here
+    bool isMember = false;   // a script member's call: its return ends the receiver (self stack)
     std::string methodName;
     bool propertySet = false;
     TStack objects;

@@ -35,6 +35,7 @@ void TZelBase::reset() {
     caller = nullptr;
     isCall = false;
     isBoundary = false;
+    isMember = false;
     methodName.clear();
     propertySet = false;
     objects.clear();
@@ -154,7 +155,7 @@ void TZelmont::RunAppendedCode(const std::string& code) {
 
 // --- frames -------------------------------------------------------------
 
-TZelBase* TZelmont::PushFrame(int64_t level) {
+TZelBase* TZelmont::PushFrame(int64_t level, bool takeObjects) {
     TZelBase* below = system_.current();
     TZelBase* f;
     if (!framePool_.empty()) {
@@ -167,7 +168,7 @@ TZelBase* TZelmont::PushFrame(int64_t level) {
     f->caller = below;
     if (below) {
         f->mainStack.swap(below->mainStack);
-        f->objects.items().swap(below->objects.items());
+        if (takeObjects) f->objects.items().swap(below->objects.items());
         f->variables.outer = &below->variables;
     }
     system_.frames.push_back(f);

@@ -109,7 +109,10 @@ class TZelmont {
     void CallTarget(std::string_view target);
 
     // Frames.
-    TZelBase* PushFrame(int64_t level);
+    // A block frame takes the frame below's object stack; so does the frame
+    // of a constructor (it carries the new instance). Other calls start with
+    // an empty object stack.
+    TZelBase* PushFrame(int64_t level, bool takeObjects = true);
     void PopFrame();
     void CollectGarbage(TZelBase& frame);
 
@@ -134,7 +137,11 @@ class TZelmont {
     void setPeer(const Value& objectNumber, const Value& peerNumber);
     void closeClassDeclaration();
     void callSuper();
-    void callMember(std::string_view receiver, std::string_view member);
+    void callMember(std::string_view receiver, std::string_view member, TZel_Object* given = nullptr);
+    void runVariableCode(std::string_view name);
+    void freeReceiver(std::string_view receiver, TZel_ObjectBase* popped);
+    TZel_ObjectBase* instanceOf(const Value& objectNumber) const;
+    bool resultUsed() const;
     void registerImport(std::string_view name);
     void importFunction(std::string_view name, const std::string& library, const std::string& signature);
 
