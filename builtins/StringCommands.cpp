@@ -1,30 +1,265 @@
-// String commands: character and byte lengths and positions.
+// String commands: trimming and case mapping, character and byte lengths and
+// positions, taking pieces out of a variable, replacing, repeating and
+// character codes. Character forms count Shift-JIS characters through the text
+// helpers; byte forms count bytes. The number commands are listed in the same
+// table (NumberCommands.cpp).
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
 #include "builtins/Commands.h"
+#include "builtins/NumberCommands.h"
+#include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
+#include "platform/Encoding.h"
 
 namespace velloc {
 
 namespace {
 
+// A body that stops before writing back still takes its variable reference,
+// so the reference stack stays paired with the "v" arguments of later calls.
+void DropReference(TZelSystem& s) {
+    s.referenceStack.pop();
+}
+
+void ReportNotInteger(TZelSystem& s, std::string_view displayName) {
+    Interpreter(s).ReportError(FormatMessage(SJIS("%sの引数には数値を指定してください。"), {displayName}));
+}
+
+Value PositionValue(int64_t position) {
+    return Value::FromInteger(position);
+}
+
+void Cmd_Trim(TZelBase& f, TZelSystem& s) {
+    Value text;
+    if (!TakeArg(f, s, text, "Trim")) return;
+    // Space and every control byte; a trail byte is never below 0x40, so no
+    // double-byte character is cut.
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    std::string_view t = text.str();
+    size_t first = 0;
+    while (first < t.size() && blank(t[first])) ++first;
+    size_t end = t.size();
+    while (end > first && blank(t[end - 1])) --end;
+    if (first == 0 && end == t.size()) {
+        SetResult(f, std::move(text));
+        return;
+    }
+    SetResult(f, Value(t.substr(first, end - first)));
+}
+
 void Cmd_Length(TZelBase& f, TZelSystem& s) {
     Value text;
     if (!TakeArg(f, s, text, "Length")) return;
-    SetResult(f, Value::FromNumber(static_cast<Number>(CharLength(text.str()))));
+    SetResult(f, PositionValue(CharLength(text.str())));
+}
+
+void Cmd_ByteLength(TZelBase& f, TZelSystem& s) {
+    Value text;
+    if (!TakeArg(f, s, text, "ByteLength")) return;
+    SetResult(f, PositionValue(static_cast<int64_t>(text.str().size())));
 }
 
 void Cmd_Pos(TZelBase& f, TZelSystem& s) {
     Value text, pattern;
     if (!TakeArg(f, s, text, "Pos") || !TakeArg(f, s, pattern, "Pos")) return;
-    SetResult(f, Value::FromNumber(static_cast<Number>(CharPos(pattern.str(), text.str()))));
+    SetResult(f, PositionValue(CharPos(pattern.str(), text.str())));
 }
+
+// A plain byte search: a match may begin on the second byte of a character.
+void Cmd_BytePos(TZelBase& f, TZelSystem& s) {
+    Value text, pattern;
+    if (!TakeArg(f, s, text, "BytePos") || !TakeArg(f, s, pattern, "BytePos")) return;
+    const std::string& t = text.str();
+    const std::string& p = pattern.str();
+    size_t found = p.empty() ? std::string::npos : t.find(p);
+    SetResult(f, PositionValue(found == std::string::npos ? 0 : static_cast<int64_t>(found) + 1));
+}
+
+// Case mapping; as with a zero-terminated buffer, the result ends at the
+// first zero byte.
+void MapCase(TZelBase& f, TZelSystem& s, bool upper) {
+    Value text;
+    if (!TakeArg(f, s, text, upper ? "UpperCase" : "LowerCase")) return;
+    std::string_view t = text.str();
+    t = t.substr(0, t.find('\0'));
+    SetResult(f, Value(upper ? UpperText(t) : LowerText(t)));
+}
+
+void Cmd_UpperCase(TZelBase& f, TZelSystem& s) {
+    MapCase(f, s, true);
+}
+void Cmd_LowerCase(TZelBase& f, TZelSystem& s) {
+    MapCase(f, s, false);
+}
+
+enum class Piece { Left, Right, Middle };
+
+// left, right, substring and their byte forms: the piece is the result and the
+// variable loses it. Positions p with first <= p < first + count are taken,
+// clipped to the text; what is removed is exactly what is taken, except that
+// byteright with a count beyond the length returns the whole text and leaves
+// the variable as it is. The variable is written back (an array or hash
+// element included) only when it lost something.
+void TakePiece(TZelBase& f, TZelSystem& s, Piece piece, bool bytes, std::string_view displayName) {
+    Value countText, whole;
+    int32_t start = 1, count = 0;
+    if (!TakeArg(f, s, countText, displayName) ||
+        (piece == Piece::Middle && !TakeInt(f, s, start, displayName)) ||
+        !TakeArg(f, s, whole, displayName)) {
+        DropReference(s);
+        return;
+    }
+    if (!ToInt32(countText, count)) {
+        ReportNotInteger(s, displayName);
+        DropReference(s);
+        return;
+    }
+    const std::string& text = whole.str();
+    const int64_t length = bytes ? static_cast<int64_t>(text.size()) : CharLength(text);
+    int64_t first = start;
+    if (piece == Piece::Left) first = 1;
+    if (piece == Piece::Right) first = length - count + 1;
+    const int64_t from = std::max<int64_t>(first, 1);
+    const int64_t last = std::min<int64_t>(first + count - 1, length);
+    if (count <= 0 || last < from) {
+        DropReference(s);
+        SetResult(f, Value());
+        return;
+    }
+    if (bytes && piece == Piece::Right && first < 1) {
+        DropReference(s);
+        SetResult(f, std::move(whole));
+        return;
+    }
+    std::string rest = text;
+    std::string taken;
+    if (bytes) {
+        taken = rest.substr(static_cast<size_t>(from - 1), static_cast<size_t>(last - from + 1));
+        rest.erase(static_cast<size_t>(from - 1), static_cast<size_t>(last - from + 1));
+    } else {
+        taken = CharCopy(rest, from, last - from + 1);
+        CharDelete(rest, from, last - from + 1);
+    }
+    Interpreter(s).WriteBack(Value(std::move(rest)));
+    SetResult(f, Value(std::move(taken)));
+}
+
+void Cmd_Left(TZelBase& f, TZelSystem& s) {
+    TakePiece(f, s, Piece::Left, false, "Left");
+}
+void Cmd_Right(TZelBase& f, TZelSystem& s) {
+    TakePiece(f, s, Piece::Right, false, "Right");
+}
+void Cmd_Substring(TZelBase& f, TZelSystem& s) {
+    TakePiece(f, s, Piece::Middle, false, "Substring");
+}
+void Cmd_ByteLeft(TZelBase& f, TZelSystem& s) {
+    TakePiece(f, s, Piece::Left, true, "ByteLeft");
+}
+void Cmd_ByteRight(TZelBase& f, TZelSystem& s) {
+    TakePiece(f, s, Piece::Right, true, "ByteRight");
+}
+void Cmd_ByteSubstring(TZelBase& f, TZelSystem& s) {
+    TakePiece(f, s, Piece::Middle, true, "ByteSubstring");
+}
+
+// chr: one byte below 256, otherwise the two bytes (code div 256) mod 256 and
+// code mod 256; a negative code gives nothing.
+void Cmd_Chr(TZelBase& f, TZelSystem& s) {
+    int32_t code = 0;
+    if (!TakeInt(f, s, code, "Chr") || code < 0) return;
+    if (code < 256) {
+        SetResult(f, Value(std::string(1, static_cast<char>(code))));
+        return;
+    }
+    SetResult(f, Value(CharFromCode(static_cast<uint16_t>(code & 0xFFFF))));
+}
+
+void Cmd_Ord(TZelBase& f, TZelSystem& s) {
+    Value text;
+    if (!TakeArg(f, s, text, "Ord") || text.empty()) return;
+    const std::string& t = text.str();
+    const unsigned char head = static_cast<unsigned char>(t[0]);
+    SetResult(f, Value::FromInteger(IsLeadByte(head) ? CharCode(t) : head));
+}
+
+// Takes new, old and the text (the last argument first).
+bool TakeReplaceArgs(TZelBase& f, TZelSystem& s, Value& text, Value& oldText, Value& newText,
+                     std::string_view displayName) {
+    return TakeArg(f, s, newText, displayName) && TakeArg(f, s, oldText, displayName) &&
+           TakeArg(f, s, text, displayName);
+}
+
+void Cmd_Replace(TZelBase& f, TZelSystem& s) {
+    Value text, oldText, newText;
+    if (!TakeReplaceArgs(f, s, text, oldText, newText, "Replace")) return;
+    SetResult(f, Value(ReplaceText(text.str(), oldText.str(), newText.str(), true)));
+}
+
+void Cmd_ReplaceOne(TZelBase& f, TZelSystem& s) {
+    int32_t n = 0;
+    Value text, oldText, newText;
+    if (!TakeInt(f, s, n, "ReplaceOne") || !TakeReplaceArgs(f, s, text, oldText, newText, "ReplaceOne"))
+        return;
+    SetResult(f, Value(ReplaceNth(text.str(), oldText.str(), newText.str(), n)));
+}
+
+void Cmd_ReplaceFirst(TZelBase& f, TZelSystem& s) {
+    Value text, oldText, newText;
+    if (!TakeReplaceArgs(f, s, text, oldText, newText, "ReplaceFirst")) return;
+    SetResult(f, Value(ReplaceNth(text.str(), oldText.str(), newText.str(), 1)));
+}
+
+void Cmd_ReplaceLast(TZelBase& f, TZelSystem& s) {
+    Value text, oldText, newText;
+    if (!TakeReplaceArgs(f, s, text, oldText, newText, "ReplaceLast")) return;
+    SetResult(f, Value(ReplaceLast(text.str(), oldText.str(), newText.str())));
+}
+
+void Cmd_Refrain(TZelBase& f, TZelSystem& s) {
+    int32_t n = 0;
+    Value text;
+    if (!TakeInt(f, s, n, "Refrain") || !TakeArg(f, s, text, "Refrain")) return;
+    try {
+        SetResult(f, Value(RepeatText(text.str(), n)));
+    } catch (const std::length_error&) {
+        throw HostFailure(SJIS("メモリーが足りません。"));
+    }
+}
+
+const FamilyBody kStringBodies[] = {
+    {"trim", Cmd_Trim},
+    {"left", Cmd_Left},
+    {"right", Cmd_Right},
+    {"substring", Cmd_Substring},
+    {"length", Cmd_Length},
+    {"bytelength", Cmd_ByteLength},
+    {"pos", Cmd_Pos},
+    {"bytepos", Cmd_BytePos},
+    {"uppercase", Cmd_UpperCase},
+    {"lowercase", Cmd_LowerCase},
+    {"chr", Cmd_Chr},
+    {"ord", Cmd_Ord},
+    {"replace", Cmd_Replace},
+    {"replaceone", Cmd_ReplaceOne},
+    {"replacefirst", Cmd_ReplaceFirst},
+    {"replacelast", Cmd_ReplaceLast},
+    {"refrain", Cmd_Refrain},
+    {"byteright", Cmd_ByteRight},
+    {"byteleft", Cmd_ByteLeft},
+    {"bytesubstring", Cmd_ByteSubstring},
+};
 
 } // namespace
 
 std::span<const FamilyBody> StringFamily() {
-    static const FamilyBody bodies[] = {
-        {"length", Cmd_Length},
-        {"pos", Cmd_Pos},
-    };
+    static const std::vector<FamilyBody> bodies = [] {
+        std::vector<FamilyBody> all(std::begin(kStringBodies), std::end(kStringBodies));
+        for (const FamilyBody& b : NumberBodies()) all.push_back(b);
+        return all;
+    }();
     return bodies;
 }
 

@@ -92,7 +92,7 @@ Value TZelmont::ReadElement(const Value& whole, const std::vector<Value>& subs, 
 
 const Value* TZelmont::FindConstant(const NameKey& key) const {
     for (const auto& [name, value] : constants_)
-        if (name.hash == key.hash && name.folded == key.folded) return &value;
+        if (name.hash == key.hash) return &value;
     return nullptr;
 }
 

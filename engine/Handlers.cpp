@@ -121,13 +121,20 @@ void TZelmont::fuseGroups(size_t from) {
                 d.fuse = DecodedLine::FuseAssign;
                 const DecodedLine& target = decoded_[i + 2];
                 const auto& items = d.postfix->items;
-                d.appendsToTarget =
-                    target.form == TargetName && items.size() == 3 && items[0].type == PostfixItem::Word &&
-                    items[0].word.kind == WordInfo::Name && items[0].word.subscripts == 0 &&
-                    items[0].word.key.folded == target.name.folded && items[1].type == PostfixItem::Word &&
-                    (items[1].word.kind == WordInfo::Constant ||
-                     (items[1].word.kind == WordInfo::Name && items[1].word.subscripts == 0)) &&
-                    items[2].type == PostfixItem::Operator && items[2].op == Op::Add && !d.postfix->unclosedString;
+                bool chain = target.form == TargetName && items.size() >= 3 && items.size() % 2 == 1 &&
+                             !d.postfix->unclosedString && items[0].type == PostfixItem::Word &&
+                             items[0].word.kind == WordInfo::Name && items[0].word.subscripts == 0 &&
+                             items[0].word.key.folded == target.name.folded;
+                for (size_t k = 1; chain && k < items.size(); k += 2) {
+                    const PostfixItem& w = items[k];
+                    const PostfixItem& op = items[k + 1];
+                    chain = w.type == PostfixItem::Word &&
+                            (w.word.kind == WordInfo::Constant ||
+                             (w.word.kind == WordInfo::Name && w.word.subscripts == 0 &&
+                              w.word.key.folded != target.name.folded)) &&
+                            op.type == PostfixItem::Operator && op.op == Op::Add;
+                }
+                d.appendsToTarget = chain;
             }
             if (third == Tag::jmp) d.fuse = DecodedLine::FuseJump;
         }
@@ -144,36 +151,37 @@ int64_t TZelmont::findReturnTarget(int64_t from) {
 }
 
 bool TZelmont::appendInPlace(DecodedLine& l, DecodedLine& assign) {
-    const WordInfo& left = l.postfix->items[0].word;
+    // "x = x + a + b ...": each "+" either appends to x's own text (in place)
+    // or, when both sides read as numbers, adds. The words after x never name
+    // x, so reading them sees x as the expression would.
+    const auto& items = l.postfix->items;
     TVarList* holder = nullptr;
     TVarNode* node = nullptr;
     for (TVarList* list = &frame().variables; list && !node; list = list->outer) {
-        node = list->findLocal(left.key);
+        node = list->findLocal(items[0].word.key);
         holder = list;
     }
     // Only an ordinary variable that the assignment would write is grown.
     if (!node || node->isReference) return false;
     if (assign.tag == Tag::lvr && holder != &frame().variables) return false;
     if (node->value.startsWith('$')) return false; // reads as a hexadecimal number
-    const WordInfo& right = l.postfix->items[1].word;
-    Value r;
-    if (right.kind == WordInfo::Constant) {
-        r = right.constant;
-    } else {
-        TVarNode* rn = FindVisible(right.key);
-        if (rn) {
-            r = rn->value;
-        } else if (const Value* c = FindConstant(right.key)) {
-            r = *c;
+    std::vector<Value> none;
+    size_t noneAt = 0;
+    for (size_t k = 1; k < items.size(); k += 2) {
+        Value r = resolveWord(items[k].word, none, noneAt, none, noneAt);
+        Number a, b;
+        if (r.number(b) && node->value.number(a)) {
+            size_t base = evalStack_.size();
+            evalStack_.push_back(std::move(node->value));
+            evalStack_.push_back(std::move(r));
+            bool stop = false;
+            applyOperator(Op::Add, evalStack_, base, stop);
+            node->value = std::move(evalStack_.back());
+            evalStack_.resize(base);
         } else {
-            r = Value(right.text);
+            node->value.append(r.str());
         }
-        if (r.startsWith('$')) return false;
     }
-    Number n;
-    if (r.number(n) && node->value.number(n)) return false; // an addition
-    if (node == FindVisible(right.key) && right.kind == WordInfo::Name) r = Value(r.str()); // x = x + x
-    node->value.append(r.str());
     return true;
 }
 

@@ -82,6 +82,91 @@ bool ReadNumber(std::string_view t, Number& out, bool& isWhole, int64_t& wholeOu
     return true;
 }
 
+namespace {
+
+constexpr Number kPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                               1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                               1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+// The 15 significant digits of |x| as an integer m in [10^14, 10^15) with x
+// close to m * 10^(e-14), computed in extended precision. The powers of ten
+// used are exact and the scaled value is off by far less than 10^-3, so the
+// rounding is the correct one unless the value lies that close to a half;
+// those cases (and values out of the table's reach) answer false and are left
+// to the exact formatter.
+bool FifteenDigits(Number x, int64_t& m, int& e) {
+    Number a = std::fabs(x);
+    if (!(a > 0) || std::isinf(a)) return false;
+    int exp2;
+    std::frexp(a, &exp2);
+    int estimate = static_cast<int>(std::floor((exp2 - 1) * 0.30102999566398119521L));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int k = 14 - estimate;
+        if (k > 27 || k < -27) return false;
+        Number t = k >= 0 ? a * kPow10[k] : a / kPow10[-k];
+        Number whole = std::floor(t);
+        Number fraction = t - whole;
+        if (std::fabs(fraction - 0.5L) < 1e-3L) return false;
+        Number r = fraction > 0.5L ? whole + 1 : whole;
+        if (r >= 1e15L) {
+            ++estimate;
+            continue;
+        }
+        if (r < 1e14L) {
+            --estimate;
+            continue;
+        }
+        m = static_cast<int64_t>(r);
+        e = estimate;
+        return true;
+    }
+    return false;
+}
+
+void FormatDigits(bool negative, int64_t m, int exp10, std::string& out) {
+    char digits[16];
+    int count = 15;
+    for (int i = 14; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    while (count > 1 && digits[count - 1] == '0') --count;
+    if (negative) out.push_back('-');
+    if (exp10 >= -5 && exp10 < 15) {
+        if (exp10 >= 0) {
+            for (int k = 0; k <= exp10; ++k) out.push_back(k < count ? digits[k] : '0');
+            if (count > exp10 + 1) {
+                out.push_back('.');
+                out.append(digits + exp10 + 1, static_cast<size_t>(count - exp10 - 1));
+            }
+        } else {
+            out.append("0.");
+            out.append(static_cast<size_t>(-exp10 - 1), '0');
+            out.append(digits, static_cast<size_t>(count));
+        }
+    } else {
+        out.push_back(digits[0]);
+        if (count > 1) {
+            out.push_back('.');
+            out.append(digits + 1, static_cast<size_t>(count - 1));
+        }
+        out.push_back('E');
+        out.append(std::to_string(exp10));
+    }
+}
+
+} // namespace
+
+bool RoundToFifteenDigits(Number x, Number& rounded) {
+    int64_t m;
+    int e;
+    if (!FifteenDigits(x, m, e)) return false;
+    int k = 14 - e;
+    Number r = k >= 0 ? static_cast<Number>(m) / kPow10[k] : static_cast<Number>(m) * kPow10[-k];
+    rounded = x < 0 ? -r : r;
+    return true;
+}
+
 void FormatNumberInto(Number v, std::string& out) {
     out.clear();
     if (std::isnan(v)) {
@@ -98,6 +183,12 @@ void FormatNumberInto(Number v, std::string& out) {
     }
     if (NumberRoundTrips(v)) {
         FormatIntegerInto(static_cast<int64_t>(v), out);
+        return;
+    }
+    int64_t m;
+    int e;
+    if (FifteenDigits(v, m, e)) {
+        FormatDigits(v < 0, m, e, out);
         return;
     }
     char buf[64];

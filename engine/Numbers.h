@@ -36,6 +36,10 @@ inline bool NumberRoundTrips(Number n) {
     return n == static_cast<Number>(static_cast<int64_t>(n)) && n < 1e15L && n > -1e15L;
 }
 
+// The value that the 15-digit text of x reads back as, without making the
+// text; false when only the text itself can tell (then format and read it).
+bool RoundToFifteenDigits(Number x, Number& rounded);
+
 // Truncation toward zero; beyond the 64-bit range the nearest end of it; NaN 0.
 int64_t NumberToInt64(Number n);
 

@@ -131,13 +131,31 @@ bool IsTrailByte(std::string_view s, int64_t i) {
 
 int64_t CharPos(std::string_view pattern, std::string_view s) {
     if (pattern.empty() || s.empty() || pattern.size() > s.size()) return 0;
-    const size_t last = s.size() - pattern.size(); // last 0-based start that fits
+    // Find candidates with a fast byte search, then walk the characters up to
+    // each one to see whether it starts at a character boundary.
+    size_t from = 0;
+    size_t at = 0; // a character start, walked forward only
     int64_t number = 1;
-    for (size_t at = 0; at <= last; at += IsLeadByte(static_cast<unsigned char>(s[at])) ? 2 : 1, ++number) {
-        if (s[at] == pattern[0] && std::memcmp(s.data() + at, pattern.data(), pattern.size()) == 0)
-            return number;
+    for (;;) {
+        const void* hit = memmem(s.data() + from, s.size() - from, pattern.data(), pattern.size());
+        if (!hit) return 0;
+        size_t h = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+        while (at < h) {
+            if (at + 8 <= h) { // eight single-byte characters at once
+                uint64_t word;
+                std::memcpy(&word, s.data() + at, 8);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    at += 8;
+                    number += 8;
+                    continue;
+                }
+            }
+            at += IsLeadByte(static_cast<unsigned char>(s[at])) ? 2 : 1;
+            ++number;
+        }
+        if (at == h) return number;
+        from = h + 1;
     }
-    return 0;
 }
 
 int64_t CharLength(std::string_view s) {

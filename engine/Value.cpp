@@ -202,6 +202,11 @@ Value Value::FromNumber(Number n) {
         v.p_->numKnown = true;
         v.p_->isNum = true;
         v.p_->isInt = true;
+    } else if (Number rounded; RoundToFifteenDigits(n, rounded)) {
+        // Keep the number its text will read back as; the text comes later.
+        v.p_->num = rounded;
+        v.p_->numKnown = true;
+        v.p_->isNum = true;
     } else {
         FormatNumberInto(n, v.p_->text);
         v.p_->textValid = true;
@@ -227,7 +232,7 @@ const std::string& Value::str() const {
 
 bool Value::startsWith(char c) const {
     if (!p_) return false;
-    if (!p_->textValid && !p_->lines) return c == '-' ? p_->num < 0 : (c >= '0' && c <= '9');
+    if (!p_->textValid && !p_->lines) return c == '-' ? p_->num < 0 : (c >= '0' && c <= '9' && p_->num >= 0);
     const std::string& s = str();
     return !s.empty() && s[0] == c;
 }

@@ -8,18 +8,26 @@ namespace {
 constexpr size_t kIndexThreshold = 12;
 }
 
+namespace {
+size_t Intern(const std::string& folded) {
+    static std::unordered_map<std::string, size_t> ids;
+    auto [it, inserted] = ids.try_emplace(folded, ids.size() + 1);
+    return it->second;
+}
+} // namespace
+
 NameKey::NameKey(std::string_view name) {
     LowerTextInto(name, folded);
-    hash = std::hash<std::string_view>{}(folded);
+    hash = Intern(folded);
 }
 
 TVarNode* TVarList::findLocal(const NameKey& key) const {
     if (index_) {
-        auto it = index_->find(key.folded);
+        auto it = index_->find(key.hash);
         return it == index_->end() ? nullptr : it->second;
     }
     for (const auto& e : entries_)
-        if (e.hash == key.hash && e.slot->name == key.folded) return &e.slot->node;
+        if (e.hash == key.hash) return &e.slot->node;
     return nullptr;
 }
 
@@ -43,10 +51,10 @@ TVarNode* TVarList::add(const NameKey& key) {
     Slot* slot = entries_.back().slot.get();
     TVarNode* node = &slot->node;
     if (index_) {
-        index_->emplace(std::string_view(slot->name), node);
+        index_->emplace(key.hash, node);
     } else if (entries_.size() > kIndexThreshold) {
-        index_ = std::make_unique<std::unordered_map<std::string_view, TVarNode*>>();
-        for (auto& e : entries_) index_->emplace(std::string_view(e.slot->name), &e.slot->node);
+        index_ = std::make_unique<std::unordered_map<size_t, TVarNode*>>();
+        for (auto& e : entries_) index_->emplace(e.hash, &e.slot->node);
     }
     return node;
 }

@@ -16,10 +16,12 @@
 
 namespace velloc {
 
-// A variable name prepared for lookup: folded to lower case, with its hash.
+// A variable name prepared for lookup: folded to lower case, with its
+// identity in the process-wide table of folded names (equal names, equal
+// identities), so lookups compare one integer.
 struct NameKey {
     std::string folded;
-    size_t hash = 0;
+    size_t hash = 0; // the identity
     NameKey() = default;
     explicit NameKey(std::string_view name);
 };
@@ -61,7 +63,7 @@ class TVarList {
     std::vector<Entry> entries_;
     std::vector<std::unique_ptr<Slot>> spare_; // slots of cleared variables, reused by add
     // Built once the list grows past a handful of names.
-    std::unique_ptr<std::unordered_map<std::string_view, TVarNode*>> index_;
+    std::unique_ptr<std::unordered_map<size_t, TVarNode*>> index_;
 };
 
 } // namespace velloc
