@@ -33,6 +33,10 @@ void TZelmont::returnFromCall(bool method) {
     }
     int64_t line = f->returnLine;
     bool member = f->isMember || method;
+    if (f->isMember) {
+        system_.currentClass = f->callerClass;
+        system_.callClassName = std::move(f->callerCallClassName);
+    }
     PopFrame();
     if (member && !system_.selfStack.empty()) {
         system_.selfStack.pop_back();
@@ -265,6 +269,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         body->methodName = m;
         body->returnLine = callLine + 1;
         body->currentLine = member->startLine - 1;
+        body->callerClass = system_.currentClass;
+        body->callerCallClassName = system_.callClassName;
         system_.currentClass = holder;
         system_.currentObject = instance ? instance : created;
         system_.selfStack.push_back(system_.currentObject);

@@ -86,6 +86,9 @@ struct TZelBase : Counted<TZelBase> {
     bool isCall = false;     // pushed by a call (holds a return line), not by a block
     bool isBoundary = false; // the block frame of a captured block's run: returns stop here
     bool isMember = false;   // a script member's call: its return ends the receiver (self stack)
+    // The running method's class before this member call, restored on return.
+    TZel_Object* callerClass = nullptr;
+    std::string callerCallClassName;
     std::string methodName;
     bool propertySet = false;
     TStack objects;

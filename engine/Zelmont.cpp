@@ -36,6 +36,8 @@ void TZelBase::reset() {
     isCall = false;
     isBoundary = false;
     isMember = false;
+    callerClass = nullptr;
+    callerCallClassName.clear();
     methodName.clear();
     propertySet = false;
     objects.clear();
