@@ -1,8 +1,304 @@
-// Array, hash and variable commands.
+// Array, hash and variable commands: counting, growing and shrinking the line
+// lists held in variables, splitting texts into lines, the keys of a hash, the
+// kind of a variable's value, the class of an object number and the switch of
+// garbage collection.
+//
+// The list commands that change a variable (insert, delete, shift, pop,
+// unshift, push) work on the variable itself, found through the reference the
+// `var` line left on the reference stack; the copy of its value waiting on the
+// main stack is dropped first, so that the variable holds the only reference
+// to its payload and the cached line list is changed in place. Appending a
+// line therefore costs what the line costs, whatever the size of the array.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "builtins/Commands.h"
+#include "engine/HostFailure.h"
+#include "engine/Numbers.h"
+#include "engine/ObjectModel.h"
+#include "engine/TextHelpers.h"
+#include "platform/Encoding.h"
 
 namespace velloc {
 
-std::span<const FamilyBody> ArrayFamily() { return {}; }
+namespace {
+
+const char kLineBreak[] = "\r\n";
+
+// A by-reference argument as the `var` line named it: "name", or "#N:name"
+// for an element with N subscripts.
+struct Reference {
+    std::string text; // the reference as pushed
+    std::string name; // without the subscript prefix
+    size_t subscripts = 0;
+};
+
+// Takes the reference off the reference stack and the copies of its
+// subscripts off the frame's reference subscript stack; the list commands
+// address the whole variable, so the subscripts are not used.
+Reference TakeReference(TZelBase& frame, TZelSystem& system) {
+    Reference r;
+    r.text = system.referenceStack.pop().str();
+    r.name = r.text;
+    if (!r.text.empty() && r.text[0] == '#') {
+        size_t colon = r.text.find(':');
+        if (colon != std::string::npos) {
+            int64_t n = 0;
+            if (ReadInteger(std::string_view(r.text).substr(1, colon - 1), n) && n > 0)
+                r.subscripts = static_cast<size_t>(n);
+            r.name = r.text.substr(colon + 1);
+        }
+    }
+    auto& pending = frame.referenceSubscripts.items();
+    pending.resize(pending.size() - std::min(r.subscripts, pending.size()));
+    return r;
+}
+
+// The variable of that name through the scope chain, or a new empty one in
+// the current frame. A reference parameter is not followed: its own value is
+// the one changed.
+TVarNode& ListVariable(TZelBase& frame, std::string_view name) {
+    NameKey key(name);
+    if (TVarNode* node = frame.variables.findVisible(key)) return *node;
+    return *frame.variables.add(key);
+}
+
+// Drops the variable's value that waits on the main stack.
+bool DropVariableValue(TZelBase& frame, TZelSystem& system, std::string_view displayName) {
+    Value unused;
+    return TakeArg(frame, system, unused, displayName);
+}
+
+// The lines of a variable ready for changes in place: hash tombstones are
+// removed and the key index is dropped, since lines move.
+std::vector<std::string>& EditableLines(TVarNode& node) {
+    LineStore& store = node.value.mutableLines();
+    store.compact();
+    store.dropIndex();
+    return store.lines;
+}
+
+// The lines a value adds to a list: written back as the value and a line
+// break, it reads as one line, or as several when it holds line breaks.
+std::vector<std::string> LinesOf(const Value& v) {
+    const std::string& text = v.str();
+    std::vector<std::string> out;
+    if (text.find_first_of(kLineBreak) == std::string::npos) {
+        out.push_back(text);
+    } else {
+        SplitLines(text + kLineBreak, out);
+    }
+    return out;
+}
+
+[[noreturn]] void IndexOutOfBounds(int64_t index) {
+    throw HostFailure("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+void Cmd_Count(TZelBase& f, TZelSystem& s) {
+    Value text;
+    if (!TakeArg(f, s, text, "Count")) return;
+    SetResult(f, Value::FromInteger(static_cast<int64_t>(text.lineCount())));
+}
+
+void Cmd_Alloc(TZelBase& f, TZelSystem& s) {
+    int32_t size;
+    if (!TakeInt(f, s, size, "Alloc")) return;
+    Reference ref = TakeReference(f, s);
+    if (ref.subscripts > 0) {
+        Interpreter(s).ReportError(SJIS("配列、ハッシュの要素に確保することはできません。"));
+        DropVariableValue(f, s, "Alloc");
+        return;
+    }
+    TVarNode& node = ListVariable(f, ref.name);
+    if (size <= 0) {
+        node.value = Value();
+    } else {
+        std::string text = node.value.str();
+        // The new bytes are a zeroed buffer.
+        text.resize(static_cast<size_t>(size), '\0');
+        node.value = Value(std::move(text));
+    }
+    DropVariableValue(f, s, "Alloc");
+}
+
+void Cmd_Insert(TZelBase& f, TZelSystem& s) {
+    Value value;
+    int32_t index;
+    if (!TakeArg(f, s, value, "Insert") || !TakeInt(f, s, index, "Insert")) return;
+    if (!DropVariableValue(f, s, "Insert")) return;
+    Reference ref = TakeReference(f, s);
+    TVarNode& node = ListVariable(f, ref.name);
+    if (index < 0 || static_cast<size_t>(index) > node.value.lineCount()) IndexOutOfBounds(index);
+    std::vector<std::string> added = LinesOf(value);
+    auto& lines = EditableLines(node);
+    lines.insert(lines.begin() + index, std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+}
+
+void Cmd_Delete(TZelBase& f, TZelSystem& s) {
+    int32_t index;
+    if (!TakeInt(f, s, index, "Delete")) return;
+    if (!DropVariableValue(f, s, "Delete")) return;
+    Reference ref = TakeReference(f, s);
+    if (index < 0) IndexOutOfBounds(index);
+    // The variable is named by the reference as it stands, prefix included.
+    TVarNode& node = ListVariable(f, ref.text);
+    auto& lines = EditableLines(node);
+    if (static_cast<size_t>(index) < lines.size()) {
+        SetResult(f, Value(std::move(lines[static_cast<size_t>(index)])));
+        lines.erase(lines.begin() + index);
+    }
+}
+
+void Cmd_Shift(TZelBase& f, TZelSystem& s) {
+    if (!DropVariableValue(f, s, "Shift")) return;
+    Reference ref = TakeReference(f, s);
+    TVarNode& node = ListVariable(f, ref.name);
+    if (node.value.lineCount() == 0) IndexOutOfBounds(0);
+    auto& lines = EditableLines(node);
+    SetResult(f, Value(std::move(lines.front())));
+    lines.erase(lines.begin());
+}
+
+void Cmd_Pop(TZelBase& f, TZelSystem& s) {
+    if (!DropVariableValue(f, s, "Pop")) return;
+    Reference ref = TakeReference(f, s);
+    TVarNode& node = ListVariable(f, ref.name);
+    if (node.value.lineCount() == 0) IndexOutOfBounds(-1);
+    auto& lines = EditableLines(node);
+    SetResult(f, Value(std::move(lines.back())));
+    lines.pop_back();
+}
+
+void Cmd_Unshift(TZelBase& f, TZelSystem& s) {
+    Value value;
+    if (!TakeArg(f, s, value, "Unshift") || !DropVariableValue(f, s, "Unshift")) return;
+    Reference ref = TakeReference(f, s);
+    TVarNode& node = ListVariable(f, ref.name);
+    std::vector<std::string> added = LinesOf(value);
+    auto& lines = EditableLines(node);
+    lines.insert(lines.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+}
+
+void Cmd_Push(TZelBase& f, TZelSystem& s) {
+    Value value;
+    if (!TakeArg(f, s, value, "Push") || !DropVariableValue(f, s, "Push")) return;
+    Reference ref = TakeReference(f, s);
+    TVarNode& node = ListVariable(f, ref.name);
+    std::vector<std::string> added = LinesOf(value);
+    LineStore& store = node.value.mutableLines();
+    // appendLine keeps a hash index and tombstones right, so no compaction.
+    for (auto& line : added) store.appendLine(std::move(line));
+}
+
+void Cmd_GetHashKeys(TZelBase& f, TZelSystem& s) {
+    Value text;
+    if (!TakeArg(f, s, text, "GetHashKeys")) return;
+    const LineStore& store = text.lines();
+    std::string keys;
+    for (size_t i = 0; i < store.lines.size(); ++i) {
+        if (!store.dead.empty() && store.dead[i]) continue;
+        keys.append(HashLineKey(store.lines[i]));
+        keys.append(kLineBreak);
+    }
+    SetResult(f, Value(std::move(keys)));
+}
+
+// Character-aware: the separator is found only where a character starts, and
+// the character boundaries are counted afresh from the front of what remains.
+void Cmd_Split(TZelBase& f, TZelSystem& s) {
+    Value separatorValue, textValue;
+    if (!TakeArg(f, s, separatorValue, "Split") || !TakeArg(f, s, textValue, "Split")) return;
+    std::string_view sep = separatorValue.str();
+    std::string_view text = textValue.str();
+    if (sep.empty() || text.empty()) return;
+    std::string out;
+    size_t front = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.size() - i >= sep.size() && text.compare(i, sep.size(), sep) == 0) {
+            out.append(text.substr(front, i - front));
+            out.append(kLineBreak);
+            front = i + sep.size();
+            i = front;
+            continue;
+        }
+        i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    }
+    if (front < text.size()) {
+        out.append(text.substr(front));
+        out.append(kLineBreak);
+    }
+    SetResult(f, Value(std::move(out)));
+}
+
+// Byte-wise; the rest after the last separator ends the result without a
+// line break.
+void Cmd_Cut(TZelBase& f, TZelSystem& s) {
+    Value separatorValue, textValue;
+    if (!TakeArg(f, s, separatorValue, "Cut") || !TakeArg(f, s, textValue, "Cut")) return;
+    std::string_view sep = separatorValue.str();
+    std::string_view text = textValue.str();
+    if (sep.empty()) {
+        SetResult(f, textValue);
+        return;
+    }
+    std::string out;
+    size_t front = 0;
+    for (size_t p = text.find(sep); p != std::string_view::npos; p = text.find(sep, front)) {
+        out.append(text.substr(front, p - front));
+        out.append(kLineBreak);
+        front = p + sep.size();
+    }
+    out.append(text.substr(front));
+    SetResult(f, Value(std::move(out)));
+}
+
+void Cmd_TypeOf(TZelBase& f, TZelSystem& s) {
+    Reference ref = TakeReference(f, s);
+    Value value;
+    if (!TakeArg(f, s, value, "TypeOf")) return;
+    if (!f.variables.findVisible(NameKey(ref.name))) {
+        SetResult(f, Value("undefined"));
+        return;
+    }
+    Number n;
+    SetResult(f, Value(value.number(n) ? "number" : "string"));
+}
+
+void Cmd_GetObject(TZelBase& f, TZelSystem& s) {
+    Value text;
+    if (!TakeArg(f, s, text, "GetObject")) return;
+    int64_t number;
+    if (!ReadInteger(text.str(), number)) return;
+    auto it = s.instances.find(number);
+    if (it == s.instances.end() || it->second->wrapper) return;
+    if (TZel_Object* descriptor = it->second->descriptor()) SetResult(f, Value(descriptor->className));
+}
+
+void Cmd_Gc(TZelBase& f, TZelSystem& s) {
+    Interpreter(s).CollectGarbage(f);
+}
+
+void Cmd_SetGc(TZelBase& f, TZelSystem& s) {
+    Value flag;
+    if (!TakeArg(f, s, flag, "SetGC")) return;
+    s.garbageCollection = flag.isTrue();
+}
+
+} // namespace
+
+std::span<const FamilyBody> ArrayFamily() {
+    static const FamilyBody bodies[] = {
+        {"count", Cmd_Count},     {"alloc", Cmd_Alloc},         {"insert", Cmd_Insert},
+        {"delete", Cmd_Delete},   {"shift", Cmd_Shift},         {"pop", Cmd_Pop},
+        {"unshift", Cmd_Unshift}, {"push", Cmd_Push},           {"gethashkeys", Cmd_GetHashKeys},
+        {"split", Cmd_Split},     {"setgc", Cmd_SetGc},         {"gc", Cmd_Gc},
+        {"typeof", Cmd_TypeOf},   {"getobject", Cmd_GetObject}, {"cut", Cmd_Cut},
+    };
+    return bodies;
+}
 
 } // namespace velloc

@@ -150,6 +150,12 @@ Value TZelmont::resolveWord(const WordInfo& w, std::vector<Value>& parked, size_
         ReportError(FormatMessage(SJIS("SystemError: ポインタの取得に失敗。`%s`"), {w.text}));
         return Value();
     case WordInfo::Name: {
+        if (w.subscripts == 0) { // the common case: a plain variable
+            if (TVarNode* node = FindVisible(w.key))
+                return node->value.startsWith('$') ? HexValue(node->value) : node->value;
+            if (const Value* c = FindConstant(w.key)) return HexValue(*c);
+            return HexValue(Value(w.text));
+        }
         auto g = group();
         if (TVarNode* node = FindVisible(w.key)) return HexValue(ReadElement(node->value, g, &node->kind));
         if (const Value* c = FindConstant(w.key)) return HexValue(*c);

@@ -233,6 +233,15 @@ const std::string& Value::str() const {
 bool Value::startsWith(char c) const {
     if (!p_) return false;
     if (!p_->textValid && !p_->lines) return c == '-' ? p_->num < 0 : (c >= '0' && c <= '9' && p_->num >= 0);
+    if (!p_->textValid) {
+        // The first live line, without joining the whole text.
+        const LineStore& ls = *p_->lines;
+        for (size_t i = 0; i < ls.lines.size(); ++i) {
+            if (!ls.dead.empty() && ls.dead[i]) continue;
+            return ls.lines[i].empty() ? c == '\r' : ls.lines[i][0] == c;
+        }
+        return false;
+    }
     const std::string& s = str();
     return !s.empty() && s[0] == c;
 }
@@ -325,6 +334,7 @@ const LineStore& Value::lines() const {
     static const LineStore none;
     if (!p_) return none;
     if (!p_->lines) {
+        str(); // a computed number may have no text yet
         p_->lines = std::make_unique<LineStore>();
         p_->lines->split(p_->text);
     }
