@@ -1,0 +1,8 @@
+-- Integer loop arithmetic: the sum of i * 2 % 7
+local s = 0
+local i = 0
+while i < 5000000 do
+  s = s + i * 2 % 7
+  i = i + 1
+end
+print(s)
