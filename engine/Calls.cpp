@@ -212,7 +212,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         if (member) break;
         size_t colon = m.find(':');
         if (colon == std::string::npos) {
-            notFound(memberName);
+            notFound(m);
             return;
         }
         m.erase(colon);
@@ -293,7 +293,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             if (result.object) {
                 if (result.freeIfUnused && !used) {
                     system_.instances.erase(result.object->objectNumber());
-                    delete result.object;
+                    FreeInstance(result.object);
                 } else {
                     frame().result.append(std::to_string(result.object->objectNumber()));
                 }
@@ -338,15 +338,23 @@ void TZelmont::freeReceiver(std::string_view receiver, TZel_ObjectBase* popped) 
         target = popped;
     } else if (r != "super") {
         if (TVarNode* node = FindVisible(NameKey(receiver))) target = instanceOf(node->value);
-        else if (r == "self") target = system_.currentObject;
     }
     if (!target) {
         ReportError(SJIS("SystemError: デストラクタの呼び出しに失敗。"));
         return;
     }
     system_.instances.erase(target->objectNumber());
-    if (system_.currentObject == target) system_.currentObject = nullptr;
-    delete target;
+    FreeInstance(target);
+}
+
+void TZelmont::FreeInstance(TZel_ObjectBase* instance) {
+    static TZel_ObjectBase freed(nullptr); // stands for any freed receiver: it has no class
+    for (TZel_ObjectBase* part = instance; part; part = part->peer()) {
+        for (auto& s : system_.selfStack)
+            if (s == part) s = &freed;
+        if (system_.currentObject == part) system_.currentObject = &freed;
+    }
+    delete instance;
 }
 
 void TZelmont::runVariableCode(std::string_view name) {

@@ -203,6 +203,31 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
     }
     Value R = pop();
     Value L = pop();
+    Value result = binaryOperator(op, std::move(L), std::move(R), stop);
+    if (!stop) st.push_back(std::move(result));
+}
+
+Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
+    // Whole numbers first, the most frequent case, with nothing else in the way.
+    if (int64_t a, b; L.cachedWhole(a) && R.cachedWhole(b)) {
+        int64_t r;
+        const int64_t kPlain = 1000000000000000LL;
+        switch (op) {
+        case Op::Add:
+            if (!__builtin_add_overflow(a, b, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
+            break;
+        case Op::Sub:
+            if (!__builtin_sub_overflow(a, b, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
+            break;
+        case Op::Lt: return BoolValue(a < b);
+        case Op::Le: return BoolValue(a <= b);
+        case Op::Gt: return BoolValue(a > b);
+        case Op::Ge: return BoolValue(a >= b);
+        case Op::Eq: return BoolValue(a == b);
+        case Op::Ne: return BoolValue(a != b);
+        default: break;
+        }
+    }
     Number nl = 0, nr = 0;
     int64_t il, ir;
     bool whole = R.wholeNumber(ir) && L.wholeNumber(il);
@@ -238,7 +263,7 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
     };
     auto badOperator = [&](const char* format) {
         ReportError(FormatMessage(Utf8ToCp932(format), {lastChar()}));
-        st.push_back(Value());
+        return Value();
     };
     if (whole) {
         // Whole numbers: the same results as in extended precision, computed
@@ -247,55 +272,53 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
         const int64_t kPlain = 1000000000000000LL; // results beyond go through formatting
         switch (op) {
         case Op::Add:
-            if (!__builtin_add_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return st.push_back(Value::FromInteger(r));
+            if (!__builtin_add_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
             break;
         case Op::Sub:
-            if (!__builtin_sub_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return st.push_back(Value::FromInteger(r));
+            if (!__builtin_sub_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
             break;
         case Op::Mul:
-            if (!__builtin_mul_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return st.push_back(Value::FromInteger(r));
+            if (!__builtin_mul_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
             break;
         case Op::Mod:
-            if (ir != 0) return st.push_back(Value::FromInteger(ir == -1 ? 0 : il % ir));
+            if (ir != 0) return Value::FromInteger(ir == -1 ? 0 : il % ir);
             break;
-        case Op::Eq: return st.push_back(BoolValue(il == ir));
-        case Op::Ne: return st.push_back(BoolValue(il != ir));
-        case Op::Lt: return st.push_back(BoolValue(il < ir));
-        case Op::Le: return st.push_back(BoolValue(il <= ir));
-        case Op::Gt: return st.push_back(BoolValue(il > ir));
-        case Op::Ge: return st.push_back(BoolValue(il >= ir));
+        case Op::Eq: return BoolValue(il == ir);
+        case Op::Ne: return BoolValue(il != ir);
+        case Op::Lt: return BoolValue(il < ir);
+        case Op::Le: return BoolValue(il <= ir);
+        case Op::Gt: return BoolValue(il > ir);
+        case Op::Ge: return BoolValue(il >= ir);
         default: break;
         }
     }
     if (NL) {
         switch (op) {
-        case Op::Add: st.push_back(Value::FromNumber(nl + nr)); return;
-        case Op::Sub: st.push_back(Value::FromNumber(nl - nr)); return;
-        case Op::Mul: st.push_back(Value::FromNumber(nl * nr)); return;
+        case Op::Add: return Value::FromNumber(nl + nr);
+        case Op::Sub: return Value::FromNumber(nl - nr);
+        case Op::Mul: return Value::FromNumber(nl * nr);
         case Op::Div:
             if (nr == 0) {
                 ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`] 0による除算"), {"/"}));
                 stop = true;
-                return;
+                return Value();
             }
-            st.push_back(Value::FromNumber(nl / nr));
-            return;
+            return Value::FromNumber(nl / nr);
         case Op::Mod: {
             int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
             if (b == 0) {
                 ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`] 0による除算"), {"%"}));
                 stop = true;
-                return;
+                return Value();
             }
-            st.push_back(Value::FromNumber(static_cast<Number>(b == -1 ? 0 : a % b)));
-            return;
+            return Value::FromNumber(static_cast<Number>(b == -1 ? 0 : a % b));
         }
-        case Op::Eq: st.push_back(BoolValue(nl == nr)); return;
-        case Op::Ne: st.push_back(BoolValue(nl != nr)); return;
-        case Op::Lt: st.push_back(BoolValue(nl < nr)); return;
-        case Op::Le: st.push_back(BoolValue(nl <= nr)); return;
-        case Op::Gt: st.push_back(BoolValue(nl > nr)); return;
-        case Op::Ge: st.push_back(BoolValue(nl >= nr)); return;
+        case Op::Eq: return BoolValue(nl == nr);
+        case Op::Ne: return BoolValue(nl != nr);
+        case Op::Lt: return BoolValue(nl < nr);
+        case Op::Le: return BoolValue(nl <= nr);
+        case Op::Gt: return BoolValue(nl > nr);
+        case Op::Ge: return BoolValue(nl >= nr);
         case Op::Shl:
         case Op::Shr: {
             uint64_t a = static_cast<uint64_t>(NumberToInt64(nl));
@@ -306,51 +329,53 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
                 int s = c < 0 ? static_cast<int>(c & 31) : static_cast<int>(c);
                 r = op == Op::Shl ? a << s : a >> s;
             }
-            st.push_back(Value(IntegerText(static_cast<int64_t>(r))));
-            return;
+            return Value(IntegerText(static_cast<int64_t>(r)));
         }
         case Op::BitAnd:
         case Op::BitOr:
         case Op::BitXor: {
             int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
             int64_t r = op == Op::BitAnd ? (a & b) : op == Op::BitOr ? (a | b) : (a ^ b);
-            st.push_back(Value(IntegerText(r)));
-            return;
+            return Value(IntegerText(r));
         }
         case Op::And:
         case Op::Or:
-        case Op::Xor: st.push_back(logical(op)); return;
-        default: badOperator("SystemError: in ExpandStr[`%s`]"); return;
+        case Op::Xor: return logical(op);
+        default: return badOperator("SystemError: in ExpandStr[`%s`]");
         }
     }
     switch (op) {
-    case Op::Add: st.push_back(concat()); return;
+    case Op::Add: return concat();
     case Op::Eq:
     case Op::Ne:
     case Op::Lt:
     case Op::Le:
     case Op::Gt:
-    case Op::Ge: st.push_back(bytewise(op)); return;
+    case Op::Ge: return bytewise(op);
     case Op::And:
     case Op::Or:
-    case Op::Xor: st.push_back(logical(op)); return;
+    case Op::Xor: return logical(op);
     default: break;
     }
     if (NR) { // L is no number
         if (op == Op::Sub && L.empty()) {
-            st.push_back(Value::FromNumber(-nr));
-            return;
+            return Value::FromNumber(-nr);
         }
         if (op == Op::Mul) {
             int32_t times = static_cast<int32_t>(static_cast<uint64_t>(NumberToInt64(nr)) & 0xFFFFFFFFu);
-            st.push_back(Value(RepeatText(L.str(), times)));
-            return;
+            return Value(RepeatText(L.str(), times));
         }
     }
-    badOperator("SystemError: in Exe_ExpandStr[`%s`]");
+    return badOperator("SystemError: in Exe_ExpandStr[`%s`]");
 }
 
 Value TZelmont::ExpandStr(const Postfix& pf) {
+    if (pf.items.size() == 1 && pf.parkedValues == 0 && pf.elementSubscripts == 0 && !pf.unclosedString &&
+        pf.items[0].type == PostfixItem::Word) {
+        std::vector<Value> none;
+        size_t at = 0;
+        return resolveWord(pf.items[0].word, none, at, none, at);
+    }
     std::vector<Value> parked;
     if (pf.parkedValues > 0) {
         size_t k = static_cast<size_t>(pf.parkedValues);
@@ -374,14 +399,9 @@ Value TZelmont::ExpandStr(const Postfix& pf) {
             items[2].type == PostfixItem::Operator && items[2].op != Op::Not) {
             Value l = resolveWord(items[0].word, parked, pi, subs, si);
             Value r = resolveWord(items[1].word, parked, pi, subs, si);
-            size_t base = evalStack_.size();
-            evalStack_.push_back(std::move(l));
-            evalStack_.push_back(std::move(r));
             bool stop = false;
-            applyOperator(items[2].op, evalStack_, base, stop);
-            Value result = (!stop && evalStack_.size() > base) ? std::move(evalStack_.back()) : Value();
-            evalStack_.resize(base);
-            return result;
+            Value result = binaryOperator(items[2].op, std::move(l), std::move(r), stop);
+            return stop ? Value() : result;
         }
     }
     size_t base = evalStack_.size();

@@ -29,6 +29,11 @@ TZel_MethodInfo* TZel_Object::findMember(std::string_view name) const {
     return it == index_.end() ? nullptr : members_[it->second].get();
 }
 
+TZel_ObjectBase::TZel_ObjectBase(TZel_Object* descriptor) : descriptor_(descriptor) {
+    static int64_t next = int64_t{1} << 40;
+    number_ = next++;
+}
+
 TZel_ObjectBase::~TZel_ObjectBase() { delete peer_; }
 
 void TZel_ObjectBase::setPeer(TZel_ObjectBase* peer) {

@@ -72,7 +72,7 @@ class TZel_Object {
 
 class TZel_ObjectBase : Counted<TZel_ObjectBase> {
   public:
-    explicit TZel_ObjectBase(TZel_Object* descriptor) : descriptor_(descriptor) {}
+    explicit TZel_ObjectBase(TZel_Object* descriptor);
     virtual ~TZel_ObjectBase();
     TZel_Object* descriptor() const { return descriptor_; }
     // A wrapper entry stands for a native object owned elsewhere (made by an
@@ -81,10 +81,14 @@ class TZel_ObjectBase : Counted<TZel_ObjectBase> {
     TZel_ObjectBase* peer() const { return peer_; }
     // The peer is owned: it is freed with this instance.
     void setPeer(TZel_ObjectBase* peer);
-    int64_t objectNumber() const { return reinterpret_cast<intptr_t>(this); }
+    // Object numbers are never reused within a process, so a number kept after
+    // its object was freed names nothing rather than some newer object. They
+    // start high, far from the counts and indexes that scripts hold.
+    int64_t objectNumber() const { return number_; }
 
   private:
     TZel_Object* descriptor_;
+    int64_t number_;
     TZel_ObjectBase* peer_ = nullptr;
 };
 

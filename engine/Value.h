@@ -103,6 +103,14 @@ class Value {
     bool number(Number& out) const;
     // Reads the value as a number that is a whole 64-bit integer (cached).
     bool wholeNumber(int64_t& out) const;
+    // The same, answering only from what is known already (no parsing).
+    bool cachedWhole(int64_t& out) const {
+        if (p_ && p_->numKnown && p_->isInt) {
+            out = p_->ival;
+            return true;
+        }
+        return false;
+    }
     // Whether the text begins with the byte c, without producing a text that
     // is not there yet.
     bool startsWith(char c) const;

@@ -43,9 +43,8 @@ TVarNode* TVarList::add(const NameKey& key) {
     if (!spare_.empty()) {
         fresh = std::move(spare_.back());
         spare_.pop_back();
-        fresh->name = key.folded;
     } else {
-        fresh = std::make_unique<Slot>(Slot{key.folded, TVarNode()});
+        fresh = std::make_unique<Slot>();
     }
     entries_.push_back(Entry{key.hash, std::move(fresh)});
     Slot* slot = entries_.back().slot.get();

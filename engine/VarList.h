@@ -47,13 +47,13 @@ class TVarList {
     void clear();
     size_t size() const { return entries_.size(); }
     template <typename F> void forEach(F&& f) const {
-        for (const auto& e : entries_) f(e.slot->name, e.slot->node);
+        for (const auto& e : entries_) f(e.slot->node);
     }
 
   private:
-    // Heap slots keep names and nodes in place while the vector grows.
+    // Heap slots keep nodes in place while the vector grows; the name is
+    // known by its identity alone.
     struct Slot {
-        std::string name;
         TVarNode node;
     };
     struct Entry {

@@ -201,7 +201,7 @@ void TZelmont::PopFrame() {
 void TZelmont::CollectGarbage(TZelBase& f) {
     if (!system_.garbageCollection || system_.instances.empty()) return;
     std::vector<std::string> texts;
-    f.variables.forEach([&](const std::string&, const TVarNode& node) {
+    f.variables.forEach([&](const TVarNode& node) {
         if (node.kind == TVarNode::Array) {
             for (size_t i = 0; i < node.value.lineCount(); ++i) {
                 std::string line = node.value.readLine(static_cast<int64_t>(i)).str();
@@ -224,7 +224,7 @@ void TZelmont::CollectGarbage(TZelBase& f) {
         if (it == system_.instances.end()) continue;
         TZel_ObjectBase* instance = it->second;
         system_.instances.erase(it);
-        delete instance;
+        FreeInstance(instance);
     }
 }
 

@@ -131,6 +131,7 @@ class TZelmont {
                       bool dynamicSubscripts, int count);
     std::string buildDynamicWord(const DynamicWord& word);
     void applyOperator(Op op, std::vector<Value>& stack, size_t base, bool& stop);
+    Value binaryOperator(Op op, Value left, Value right, bool& stop);
     int64_t findReturnTarget(int64_t from);
     void callFunction(int64_t firstLine);
     void returnFromCall(bool method);
@@ -140,6 +141,11 @@ class TZelmont {
     void callMember(std::string_view receiver, std::string_view member, TZel_Object* given = nullptr);
     void runVariableCode(std::string_view name);
     void freeReceiver(std::string_view receiver, TZel_ObjectBase* popped);
+  public:
+    // Frees an instance that has left the instance table; running methods
+    // whose receiver it was now see an instance without a class.
+    void FreeInstance(TZel_ObjectBase* instance);
+  private:
     TZel_ObjectBase* instanceOf(const Value& objectNumber) const;
     bool resultUsed() const;
     void registerImport(std::string_view name);
