@@ -1,13 +1,16 @@
 #include "runtime-console/ConsoleSteps.h"
 
+#include "compiler/Compiler.h"
 #include "optimizer/Optimize.h"
 
 namespace velloc {
 
-void CompileSource(const std::string&, const std::string&, std::vector<std::string>& codeList) {
-    // The compiler fills the list; until it is linked in, nothing compiles and
-    // nothing runs.
-    codeList.clear();
+void CompileSource(const std::string& file, const std::string&, std::vector<std::string>& codeList) {
+    // Diagnostics go to standard output; a failed compilation leaves the list
+    // empty, so nothing runs.
+    TSyntax syntax(false);
+    syntax.LoadSource(file);
+    syntax.Compile(codeList);
 }
 
 void OptimizeCodeList(std::vector<std::string>& codeList) {

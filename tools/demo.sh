@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash tools/setup-debian.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target ConsoleVelloc
-./build/bin/ConsoleVelloc examples/hello.cvl
+./build/bin/ConsoleVelloc examples/hello.vel -c

@@ -1,0 +1,215 @@
+// TSyntax and the compiler core's set-up: tables filled at creation, source
+// loading, the two passes, and the small checks every part of the compiler uses.
+#include "compiler/Compiler.h"
+
+#include "builtins/Catalogue.h"
+#include "compiler/CompilerCore.h"
+#include "engine/HostFailure.h"
+#include "engine/TextHelpers.h"
+#include "platform/Encoding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace velloc {
+
+namespace {
+
+// Deeper nesting of blocks, expressions or plug-in files than this is reported
+// instead of being followed, so that no input can exhaust the stack.
+constexpr int kMaxNesting = 250;
+
+bool contains(const std::vector<std::string>& list, const std::string& word) {
+    return std::find(list.begin(), list.end(), LowerText(word)) != list.end();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TSyntax
+
+TSyntax::TSyntax(bool windowed) : core_(std::make_unique<TCompilerCore>(windowed)) {
+    if (!windowed) sink_ = WriteDiagnosticsToStdout;
+}
+
+TSyntax::~TSyntax() = default;
+
+void TSyntax::LoadSource(const std::string& fileName) {
+    core_->LoadSource(fileName);
+}
+
+void TSyntax::Compile(std::vector<std::string>& codeList, const std::string& text) {
+    if (!core_->Compile(codeList, text) && sink_) sink_(core_->errors);
+}
+
+const TErrorList& TSyntax::Errors() const {
+    return core_->errors;
+}
+
+void TSyntax::SetDiagnosticsSink(std::function<void(const TErrorList&)> sink) {
+    sink_ = std::move(sink);
+}
+
+void WriteDiagnosticsToStdout(const TErrorList& errors) {
+    std::string text = ConsoleDiagnostics(errors);
+    if (TerminalWantsUtf8(1)) text = Cp932ToUtf8(text);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------- core set-up
+
+TCompilerCore::TCompilerCore(bool windowed) {
+    for (const CatalogueEntry& e : CommandCatalogue()) {
+        if (!OfferedBy(e, windowed)) continue;
+        std::string name(e.name);
+        if (e.overloaded()) {
+            std::vector<std::string> kinds;
+            std::vector<int> counts;
+            for (int i = 0; i < e.signatureCount; ++i) {
+                kinds.emplace_back(e.signatures[i].kinds);
+                counts.push_back(static_cast<int>(e.signatures[i].kinds.size()));
+            }
+            commands_.Register(TCmdStatus::Several(name, kinds, counts));
+        } else {
+            std::string kinds(e.signatures[0].kinds);
+            commands_.Register(TCmdStatus::Single(name, kinds, static_cast<int>(kinds.size())));
+        }
+    }
+    dllTypes_ = {"int", "pchar", "dword", "word", "byte", "void", "bool"};
+    statementKeywords_ = {"if", "for", "else", "switch", "while", "loop", "foreach"};
+    reserved_ = {"function", "return",  "var",      "class",    "constructor", "static",   "final",
+                 "abstruct", "field",   "use",      "external", "import",      "const",    "case",
+                 "break",    "default", "overload", "self",     "super",       "property", "continue"};
+    reserved_.insert(reserved_.end(), dllTypes_.begin(), dllTypes_.end());
+    reserved_.insert(reserved_.end(), statementKeywords_.begin(), statementKeywords_.end());
+    constants_ = {"true",   "false", "mainform", "red",   "white", "black",  "blue",
+                  "yellow", "green", "gray",     "brown", "pink",  "orange", "num"};
+    if (windowed) {
+        knownClasses_ = {"cobject",   "cprocess",  "cstruct",     "ccontrol", "cbutton",
+                         "cform",     "cmainform", "cfont",       "cmemo",    "cmenu",
+                         "cmenuitem", "cimage",    "ctoolbutton", "ctoolbar", "cdate"};
+        overloadedLibraryMembers_ = {"start", "waitforexit", "createmenu", "popup"};
+    } else {
+        knownClasses_ = {"cobject", "cprocess", "cstruct", "cdate"};
+        overloadedLibraryMembers_ = {"start", "waitforexit"};
+    }
+    for (const auto& name : knownClasses_) {
+        TObjectInfo* cls = classes_.Add(name, name == "cobject" ? "" : "cobject", true);
+        if (name == "cprocess") {
+            for (const char* v : {"start:1", "start:2", "waitforexit:0", "waitforexit:1"}) {
+                TMethodInfo m;
+                m.name = v;
+                m.kind = "function";
+                m.argCount = v[std::string(v).size() - 1] - '0';
+                cls->members.Put(m);
+                cls->members.AddVariant(v);
+            }
+        }
+    }
+}
+
+void TCompilerCore::LoadSource(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw HostFailure(FormatMessage(SJIS("ファイル`%s`を開けません。"), {Utf8ToCp932(fileName)}));
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sourceText = NormaliseLines(raw, nullptr);
+    size_t cut = fileName.find_last_of("/\\");
+    sourceDirectory = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);
+}
+
+bool TCompilerCore::Compile(std::vector<std::string>& codeList, const std::string& text) {
+    const std::string source = text.empty() ? sourceText : NormaliseLines(text, nullptr);
+    CodeBuf main = jumps_.NewBuffer();
+    jumps_.Place(main.id, 0);
+    Cursor c = sourceCursor(source);
+    compileStatements(c, main, StatementMode::TopLevel, nullptr);
+    std::vector<std::string> result;
+    if (!errors.HasDiagnostics()) finalPass(main, result);
+    if (errors.HasDiagnostics()) {
+        codeList.clear();
+        return false;
+    }
+    codeList.insert(codeList.end(), result.begin(), result.end());
+    return true;
+}
+
+// ---------------------------------------------------------------- shared checks
+
+Cursor TCompilerCore::sourceCursor(const std::string& text) {
+    Cursor c;
+    c.text = &text;
+    c.line = &line_;
+    c.current = &line_;
+    return c;
+}
+
+Cursor TCompilerCore::textCursor(const std::string& text) {
+    Cursor c;
+    c.text = &text;
+    c.current = &line_;
+    return c;
+}
+
+void TCompilerCore::error(const std::string& templ, std::initializer_list<std::string> args) {
+    errors.AddError(line_, FormatMessage(templ, args));
+}
+
+bool TCompilerCore::enterNesting() {
+    if (tooDeep_) return false;
+    if (nesting_ >= kMaxNesting) {
+        tooDeep_ = true;
+        error(SJIS("入れ子が深すぎます。"));
+        return false;
+    }
+    ++nesting_;
+    return true;
+}
+
+bool TCompilerCore::isReserved(const std::string& w) const {
+    return contains(reserved_, w);
+}
+bool TCompilerCore::isStatementKeyword(const std::string& w) const {
+    return contains(statementKeywords_, w);
+}
+bool TCompilerCore::isConstant(const std::string& w) const {
+    return contains(constants_, w);
+}
+bool TCompilerCore::isKnownClass(const std::string& w) const {
+    return contains(knownClasses_, w);
+}
+bool TCompilerCore::isLocal(const std::string& w) const {
+    return contains(locals_, w);
+}
+bool TCompilerCore::isDllType(const std::string& w) const {
+    return contains(dllTypes_, w);
+}
+
+bool TCompilerCore::checkName(const std::string& kindWord, const std::string& name) {
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
+        error(SJIS("%sの最初に数値は使用できません。`%s`"), {kindWord, name});
+        return false;
+    }
+    for (size_t i = (!name.empty() && name[0] == '\\') ? 1 : 0; i < name.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(name[i]);
+        if (!IsNameChar(b)) {
+            // A double-byte character is quoted whole, never split.
+            std::string bad = name.substr(i, IsLeadByte(b) && i + 1 < name.size() ? 2 : 1);
+            error(SJIS("%sに`%s`は使用できません。`%s`"), {kindWord, bad, name});
+            return false;
+        }
+    }
+    if (isConstant(name)) {
+        error(SJIS("`%s`は定数です。"), {name});
+        return false;
+    }
+    if (isReserved(name)) {
+        error(SJIS("`%s`は予約語です。"), {name});
+        return false;
+    }
+    return true;
+}
+
+} // namespace velloc
