@@ -283,7 +283,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             notFound(m);
             return;
         }
-        TZel_ObjectBase* saved = system_.currentObject;
+        // Kept where FreeInstance can see it: the body may free that object.
+        savedObjects_.push_back(system_.currentObject);
         system_.currentObject = (r == "super" && instance) ? instance->peer() : instance;
         bool used = resultUsed();
         MemberResult result;
@@ -310,7 +311,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             break;
         default: break;
         }
-        system_.currentObject = saved;
+        system_.currentObject = savedObjects_.back();
+        savedObjects_.pop_back();
         return;
     }
     // A field: its value per instance, with pending subscripts.
@@ -351,6 +353,8 @@ void TZelmont::FreeInstance(TZel_ObjectBase* instance) {
     static TZel_ObjectBase freed(nullptr); // stands for any freed receiver: it has no class
     for (TZel_ObjectBase* part = instance; part; part = part->peer()) {
         for (auto& s : system_.selfStack)
+            if (s == part) s = &freed;
+        for (auto& s : savedObjects_)
             if (s == part) s = &freed;
         if (system_.currentObject == part) system_.currentObject = &freed;
     }

@@ -125,6 +125,12 @@ void TZelmont::fuseGroups(size_t from) {
                              !d.postfix->unclosedString && items[0].type == PostfixItem::Word &&
                              items[0].word.kind == WordInfo::Name && items[0].word.subscripts == 0 &&
                              items[0].word.key.folded == target.name.folded;
+                // "i = i + 1" adds: leave it to the number path.
+                if (chain) {
+                    Number ignored;
+                    const WordInfo& first = items[1].word;
+                    if (first.kind == WordInfo::Constant && first.constant.number(ignored)) chain = false;
+                }
                 for (size_t k = 1; chain && k < items.size(); k += 2) {
                     const PostfixItem& w = items[k];
                     const PostfixItem& op = items[k + 1];

@@ -262,6 +262,52 @@ std::string LowerText(std::string_view s) {
     return result;
 }
 
+namespace {
+// Calls f(byte) for each byte of LowerText(s).
+template <typename F> void ForEachFoldedByte(std::string_view s, F&& f) {
+    const CaseTables& tables = caseTables();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t size = s.size();
+    for (size_t i = 0; i < size;) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            f(tables.lowerAscii[c]);
+            ++i;
+        } else if (IsLeadByte(c) && i + 1 < size) {
+            unsigned char t = p[i + 1];
+            if (c >= 0x82 && c <= 0x84) {
+                unsigned char mapped = tables.lowerTrail[c - 0x82][t];
+                if (mapped != 0) t = mapped;
+            }
+            f(c);
+            f(t);
+            i += 2;
+        } else {
+            f(c);
+            ++i;
+        }
+    }
+}
+} // namespace
+
+uint64_t FoldedHash(std::string_view s) {
+    uint64_t h = 1469598103934665603ULL; // FNV-1a
+    ForEachFoldedByte(s, [&](unsigned char b) {
+        h ^= b;
+        h *= 1099511628211ULL;
+    });
+    return h;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    std::string fa, fb;
+    if (a == b) return true;
+    LowerTextInto(a, fa);
+    LowerTextInto(b, fb);
+    return fa == fb;
+}
+
 void LowerTextInto(std::string_view s, std::string& out) {
     // assign() both clears `out` and copes with `s` viewing `out` itself.
     out.assign(s.data(), s.size());

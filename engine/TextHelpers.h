@@ -36,6 +36,11 @@ std::string LowerText(std::string_view s);
 // LowerText into an existing buffer (used for case-folding names on hot paths).
 void LowerTextInto(std::string_view s, std::string& out);
 
+// A hash of LowerText(s), and whether LowerText(a) == LowerText(b), without
+// making the lower-case texts (hash keys compared without regard to case).
+uint64_t FoldedHash(std::string_view s);
+bool FoldedEqual(std::string_view a, std::string_view b);
+
 std::string CharFromCode(uint16_t w);
 uint16_t CharCode(std::string_view s);
 std::string RepeatText(std::string_view s, int64_t n);

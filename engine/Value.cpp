@@ -28,11 +28,6 @@ std::string_view HashLineKey(std::string_view line) {
 namespace {
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-std::string Fold(std::string_view s) {
-    std::string f;
-    LowerTextInto(s, f);
-    return f;
-}
 } // namespace
 
 // --- LineStore -----------------------------------------------------------
@@ -74,41 +69,81 @@ void LineStore::compact() {
 
 void LineStore::buildIndex() {
     index_ = std::make_unique<Index>();
-    index_->first.reserve(lines.size());
-    std::string folded;
+    size_t capacity = 16;
+    while (capacity < lines.size() * 2 + 2) capacity *= 2;
+    index_->slots.assign(capacity, 0);
+    index_->hashes.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
+        std::string_view key = HashLineKey(lines[i]);
+        uint64_t h = FoldedHash(key);
+        index_->hashes[i] = h;
         if (!dead.empty() && dead[i]) continue;
-        LowerTextInto(HashLineKey(lines[i]), folded);
-        auto [it, inserted] = index_->first.try_emplace(folded, static_cast<uint32_t>(i));
-        if (!inserted) index_->duplicates = true;
+        bool found;
+        int64_t slot = probe(key, h, found);
+        if (found) {
+            index_->duplicates = true;
+        } else {
+            index_->slots[static_cast<size_t>(slot)] = static_cast<uint32_t>(i + 1);
+            ++index_->used;
+        }
     }
 }
 
-int64_t LineStore::findKey(std::string_view foldedKey) {
+int64_t LineStore::probe(std::string_view key, uint64_t hash, bool& found) const {
+    const auto& slots = index_->slots;
+    size_t mask = slots.size() - 1;
+    int64_t firstFree = -1;
+    for (size_t i = hash & mask, n = 0; n < slots.size(); i = (i + 1) & mask, ++n) {
+        uint32_t s = slots[i];
+        if (s == 0) {
+            found = false;
+            return firstFree >= 0 ? firstFree : static_cast<int64_t>(i);
+        }
+        if (s == kTomb) {
+            if (firstFree < 0) firstFree = static_cast<int64_t>(i);
+            continue;
+        }
+        size_t line = s - 1;
+        if (index_->hashes[line] == hash && FoldedEqual(HashLineKey(lines[line]), key)) {
+            found = true;
+            return static_cast<int64_t>(i);
+        }
+    }
+    found = false;
+    return firstFree;
+}
+
+void LineStore::growIndex() {
+    if ((index_->used + 1) * 2 <= index_->slots.size()) return;
+    bool duplicates = index_->duplicates;
+    buildIndex();
+    index_->duplicates = index_->duplicates || duplicates;
+}
+
+int64_t LineStore::findKey(std::string_view key) {
     if (!index_) buildIndex();
-    auto it = index_->first.find(foldedKey);
-    return it == index_->first.end() ? -1 : static_cast<int64_t>(it->second);
+    bool found;
+    int64_t slot = probe(key, FoldedHash(key), found);
+    return found ? static_cast<int64_t>(index_->slots[static_cast<size_t>(slot)]) - 1 : -1;
 }
 
 void LineStore::removeLine(size_t i) {
     if (index_) {
-        std::string key = Fold(HashLineKey(lines[i]));
-        auto it = index_->first.find(key);
-        if (it != index_->first.end() && it->second == i) {
-            bool replaced = false;
+        std::string_view key = HashLineKey(lines[i]);
+        bool found;
+        int64_t slot = probe(key, index_->hashes[i], found);
+        if (found && index_->slots[static_cast<size_t>(slot)] == i + 1) {
+            uint32_t next = kTomb;
             if (index_->duplicates) {
-                std::string other;
                 for (size_t j = i + 1; j < lines.size(); ++j) {
                     if (!dead.empty() && dead[j]) continue;
-                    LowerTextInto(HashLineKey(lines[j]), other);
-                    if (other == key) {
-                        it->second = static_cast<uint32_t>(j);
-                        replaced = true;
+                    if (index_->hashes[j] == index_->hashes[i] && FoldedEqual(HashLineKey(lines[j]), key)) {
+                        next = static_cast<uint32_t>(j + 1);
                         break;
                     }
                 }
             }
-            if (!replaced) index_->first.erase(it);
+            index_->slots[static_cast<size_t>(slot)] = next;
         }
     }
     if (dead.empty()) dead.assign(lines.size(), 0);
@@ -118,12 +153,23 @@ void LineStore::removeLine(size_t i) {
 }
 
 void LineStore::appendLine(std::string line) {
-    if (index_) {
-        auto [it, inserted] = index_->first.try_emplace(Fold(HashLineKey(line)), static_cast<uint32_t>(lines.size()));
-        if (!inserted) index_->duplicates = true;
-    }
     lines.push_back(std::move(line));
     if (!dead.empty()) dead.push_back(0);
+    if (index_) {
+        size_t i = lines.size() - 1;
+        std::string_view key = HashLineKey(lines[i]);
+        uint64_t h = FoldedHash(key);
+        index_->hashes.push_back(h);
+        bool found;
+        int64_t slot = probe(key, h, found);
+        if (found) {
+            index_->duplicates = true;
+        } else {
+            if (index_->slots[static_cast<size_t>(slot)] == 0) ++index_->used;
+            index_->slots[static_cast<size_t>(slot)] = static_cast<uint32_t>(i + 1);
+            growIndex();
+        }
+    }
     // Keep tombstones from outgrowing the live lines.
     if (deadCount > 32 && deadCount > lines.size() / 2) compact();
 }
@@ -366,7 +412,7 @@ Value Value::readLine(int64_t k) const {
 Value Value::readKey(std::string_view key) const {
     if (!p_) return Value();
     LineStore& ls = const_cast<LineStore&>(lines());
-    int64_t i = ls.findKey(Fold(key));
+    int64_t i = ls.findKey(key);
     if (i < 0) return Value();
     const std::string& line = ls.lines[static_cast<size_t>(i)];
     size_t keyLength = HashLineKey(line).size();
@@ -412,7 +458,7 @@ void Value::writeKey(std::string_view key, const Value& v) {
     line.push_back('=');
     line.append(keep.str());
     LineStore& ls = mutableLines();
-    int64_t i = ls.findKey(Fold(key));
+    int64_t i = ls.findKey(key);
     if (i >= 0) ls.removeLine(static_cast<size_t>(i));
     bool breaks = HasLineBreak(line);
     ls.appendLine(std::move(line));

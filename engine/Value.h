@@ -22,17 +22,10 @@
 
 namespace velloc {
 
-struct FoldedHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-};
-
 // The lines of a value. Lines removed by hash writes become tombstones so that
-// overwriting a key costs O(1); array access compacts them away first.
+// overwriting a key costs O(1); array access compacts them away first. Used
+// as a hash, the lines get an index: an open-addressing table from the
+// case-folded key's hash to the first live line holding that key.
 class LineStore {
   public:
     std::vector<std::string> lines;
@@ -45,17 +38,23 @@ class LineStore {
     void joinInto(std::string& out) const;
 
     // Hash access (keys compared without regard to case).
-    int64_t findKey(std::string_view foldedKey);
+    int64_t findKey(std::string_view key);
     void removeLine(size_t index);
     void appendLine(std::string line);
     void dropIndex() { index_.reset(); }
 
   private:
-    void buildIndex();
     struct Index {
-        std::unordered_map<std::string, uint32_t, FoldedHash, FoldedEqual> first;
-        bool duplicates = false;
+        std::vector<uint32_t> slots;   // 0 empty, kTomb removed, else line index + 1
+        std::vector<uint64_t> hashes;  // per line: the folded key's hash
+        size_t used = 0;               // slots not empty (tombs included)
+        bool duplicates = false;       // some key stands on more than one line
     };
+    static constexpr uint32_t kTomb = 0xFFFFFFFFu;
+    void buildIndex();
+    void growIndex();
+    // The slot holding the line of that key, or where it would go (-1 none).
+    int64_t probe(std::string_view key, uint64_t hash, bool& found) const;
     std::unique_ptr<Index> index_;
 };
 

@@ -178,6 +178,8 @@ class TZelmont {
         bool copied = false;
     };
     std::vector<NestedRun> nestedRuns_;
+    // Current objects to restore after native member calls in progress.
+    std::vector<TZel_ObjectBase*> savedObjects_;
 
   public:
     // Runs appended code as a block of its own (captured blocks, events).
