@@ -139,8 +139,10 @@ def parse_args(argv):
     parser.add_argument("--runtime", default=DEFAULT_RUNTIME,
                         help="path of ConsoleVelloc (default: build/bin/ConsoleVelloc of the repository)")
     parser.add_argument("--runs", type=int, default=3, help="runs per program; the median is kept (default 3)")
-    parser.add_argument("--compile", action="store_true",
-                        help="run <name>.vel with 'ConsoleVelloc <name>.vel -c' instead of <name>.cvl")
+    parser.add_argument("--compile", action="store_true", default=True,
+                        help="run <name>.vel with 'ConsoleVelloc <name>.vel -c', compile included (the default)")
+    parser.add_argument("--cvl", dest="compile", action="store_false",
+                        help="run the hand-written <name>.cvl instead of compiling <name>.vel")
     parser.add_argument("--skip", action="append", default=[], metavar="NAME",
                         help="leave out a benchmark (may be repeated or comma-separated)")
     parser.add_argument("--peers", default="tcl,python,perl,lua",

@@ -119,6 +119,9 @@ struct TZelSystem {
     bool garbageCollection = true;
     std::vector<TZel_ObjectBase*> selfStack;
     std::vector<std::string> extractedFiles;
+    // The private folder the packed files were extracted into (UTF-8, with a
+    // trailing "/"); empty while no program was attached.
+    std::string extractedDirectory;
 
     TZelBase* current() const { return frames.empty() ? nullptr : frames.back(); }
 };
