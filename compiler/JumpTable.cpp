@@ -27,7 +27,9 @@ int TJumpBackPatch::NewLabel(LabelKind kind, int depth, bool conditional, CodeBu
     if (out) {
         l.markerBuffer = out->id;
         l.markerIndex = out->Size();
-        out->Add("\x01" + std::to_string(id));
+        std::string marker(1, '\x01');
+        marker.append(std::to_string(id));
+        out->Add(marker);
     }
     labels_.push_back(l);
     if (open) open_.push_back(id);

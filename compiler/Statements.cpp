@@ -545,7 +545,9 @@ bool TCompilerCore::compileCallStatement(Cursor* c, CodeBuf& out, const std::str
             size_t open = part.find('[');
             if (open != std::string::npos && part.back() == ']') {
                 int k = compileSubscripts(part.substr(open + 1, part.size() - open - 2), out);
-                part = "#" + num(k) + ":" + part.substr(0, open);
+                std::string element(1, '#');
+                element.append(num(k)).append(":").append(part, 0, open);
+                part = std::move(element);
             }
             plain += (plain.empty() ? "" : ".") + part;
         }

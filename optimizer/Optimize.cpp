@@ -298,7 +298,9 @@ class Optimizer {
                     char quote = s[p];
                     if (!skipLiteral(s, p)) {
                         closed = false;
-                        addError(index, "`" + std::string(2, quote) + SJIS("`が対応していません。"));
+                        std::string message(1, '`');
+                        message.append(2, quote).append(SJIS("`が対応していません。"));
+                        addError(index, message);
                     }
                     if (firstLiteralEnd == std::string_view::npos) firstLiteralEnd = p;
                 } else {
@@ -385,7 +387,7 @@ class Optimizer {
                 return true;
             }
             if (isComparison(op) && exactBody(l.text)) {
-                out.text = compareTexts(op, literalBody(l.text), r.text) ? "1" : "0";
+                out.text.assign(1, compareTexts(op, literalBody(l.text), r.text) ? '1' : '0');
                 out.kind = ItemKind::Number;
                 out.value = out.text == "1" ? 1 : 0;
                 return true;
@@ -407,7 +409,7 @@ class Optimizer {
                 return true;
             }
             if (isComparison(op) && exactBody(l.text) && exactBody(r.text)) {
-                out.text = compareTexts(op, literalBody(l.text), literalBody(r.text)) ? "1" : "0";
+                out.text.assign(1, compareTexts(op, literalBody(l.text), literalBody(r.text)) ? '1' : '0');
                 out.kind = ItemKind::Number;
                 out.value = out.text == "1" ? 1 : 0;
                 return true;
