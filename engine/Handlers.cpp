@@ -214,7 +214,13 @@ struct Handlers {
                 if (!c || !c->caller || c->isCall || c->isBoundary) break;
                 z.PopFrame();
             }
-            int64_t target = z.findReturnTarget(here);
+            // The body's closing line, found once per return line.
+            int64_t target = l.returnTarget;
+            if (target <= here || target >= static_cast<int64_t>(z.decoded_.size()) ||
+                z.decoded_[static_cast<size_t>(target)].tag != Tag::ujp) {
+                target = z.findReturnTarget(here);
+                l.returnTarget = target;
+            }
             z.frame().currentLine = target - 1;
             return;
         }

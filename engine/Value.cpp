@@ -225,6 +225,24 @@ Value::Value(std::string&& text) {
 }
 
 Value Value::FromInteger(int64_t n) {
+    // Small whole numbers are shared: counters and indexes make them all the time.
+    constexpr int64_t kLow = -128, kHigh = 1024;
+    if (n >= kLow && n < kHigh) {
+        static const std::vector<Value> shared = [] {
+            std::vector<Value> values;
+            values.reserve(kHigh - kLow);
+            for (int64_t k = kLow; k < kHigh; ++k) {
+                Value v;
+                v.p_ = newPayload();
+                v.p_->num = static_cast<Number>(k);
+                v.p_->ival = k;
+                v.p_->numKnown = v.p_->isNum = v.p_->isInt = true;
+                values.push_back(std::move(v));
+            }
+            return values;
+        }();
+        return shared[static_cast<size_t>(n - kLow)];
+    }
     Value v;
     v.p_ = newPayload();
     v.p_->num = static_cast<Number>(n);

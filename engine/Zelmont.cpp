@@ -25,28 +25,29 @@ std::string FormatMessage(const std::string& format, std::initializer_list<std::
 }
 
 void TZelBase::reset() {
-    mainStack.clear();
-    result.clear();
+    // Most fields of a finished frame are empty already; clear only the rest.
+    static const Value zero("0");
+    if (!mainStack.empty()) mainStack.clear();
+    if (!result.empty()) result.clear();
     level = 0;
     currentLine = 0;
     returnLine = 0;
-    variables.clear();
+    if (variables.size()) variables.clear();
     variables.outer = nullptr;
     caller = nullptr;
     isCall = false;
     isBoundary = false;
     isMember = false;
     callerClass = nullptr;
-    callerCallClassName.clear();
-    methodName.clear();
+    if (!callerCallClassName.empty()) callerCallClassName.clear();
+    if (!methodName.empty()) methodName.clear();
     propertySet = false;
-    objects.clear();
-    subscripts.clear();
-    referenceSubscripts.clear();
-    static const Value zero("0");
-    loopLimit = zero;
-    loopCounter = zero;
-    loopList.clear();
+    if (!objects.empty()) objects.clear();
+    if (!subscripts.empty()) subscripts.clear();
+    if (!referenceSubscripts.empty()) referenceSubscripts.clear();
+    if (!loopLimit.isZeroText()) loopLimit = zero;
+    if (!loopCounter.isZeroText()) loopCounter = zero;
+    if (!loopList.empty()) loopList.clear();
 }
 
 TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, RuntimeHost& host) : host_(host) {
