@@ -102,7 +102,8 @@ TEST(Encoding, Utf8BytesThatDoNotConvertPassThrough) {
 // passed through into CP932 may be a valid CP932 character, e.g. 0xB1 = ｱ).
 TEST(Encoding, EverySingleByteSurvivesARoundTripFromCp932) {
     for (int b = 0; b < 256; ++b) {
-        const std::string text = "x" + std::string(1, static_cast<char>(b));
+        std::string text(1, 'x');
+        text.push_back(static_cast<char>(b));
         EXPECT_EQ(Utf8ToCp932(Cp932ToUtf8(text)), text) << "byte " << b;
     }
 }
