@@ -200,34 +200,16 @@ void FormatNumberInto(Number v, std::string& out) {
         negative = true;
         ++p;
     }
-    char digits[16];
+    m = 0;
     int count = 0;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9' && count < 15) digits[count++] = *p;
-    int exp10 = *p == 'e' ? std::atoi(p + 1) : 0;
-    while (count > 1 && digits[count - 1] == '0') --count;
-    if (negative) out.push_back('-');
-    if (exp10 >= -5 && exp10 < 15) {
-        if (exp10 >= 0) {
-            for (int k = 0; k <= exp10; ++k) out.push_back(k < count ? digits[k] : '0');
-            if (count > exp10 + 1) {
-                out.push_back('.');
-                out.append(digits + exp10 + 1, static_cast<size_t>(count - exp10 - 1));
-            }
-        } else {
-            out.append("0.");
-            out.append(static_cast<size_t>(-exp10 - 1), '0');
-            out.append(digits, static_cast<size_t>(count));
+    for (; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && count < 15) {
+            m = m * 10 + (*p - '0');
+            ++count;
         }
-    } else {
-        out.push_back(digits[0]);
-        if (count > 1) {
-            out.push_back('.');
-            out.append(digits + 1, static_cast<size_t>(count - 1));
-        }
-        out.push_back('E');
-        out.append(std::to_string(exp10));
     }
+    e = *p == 'e' ? std::atoi(p + 1) : 0;
+    FormatDigits(negative, m, e, out);
 }
 
 std::string FormatNumber(Number n) {

@@ -2,6 +2,8 @@
 // cached forms staying true to the text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/CommaList.h"
 #include "engine/Numbers.h"
 #include "engine/Value.h"
@@ -178,4 +180,30 @@ TEST(CommaList, ComposeQuotesWhatNeedsIt) {
     EXPECT_EQ(ComposeCommaList({"a", "b c", "d,e", "q\"", ""}), "a,\"b c\",\"d,e\",\"q\"\"\",");
     EXPECT_EQ(ComposeCommaList({""}), "\"\"");
     EXPECT_EQ(ComposeCommaList({}), "");
+}
+
+// A number result keeps the value its 15-digit text reads back as, without
+// making the text: the two must agree everywhere, near halves included.
+TEST(Numbers, FifteenDigitRoundingAgreesWithFormattingAndReading) {
+    uint64_t state = 88172645463325252ULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        long double x = static_cast<long double>(next() % 1000000007ULL) / 1000000007.0L;
+        x *= std::pow(10.0L, static_cast<int>(next() % 50) - 25);
+        if (i % 3 == 0) x = 1.0L / static_cast<long double>(1 + next() % 100000);
+        if (i % 5 == 0) x = -x;
+        if (i % 7 == 0) x = static_cast<long double>(next() % 100000) + 0.5L; // exact halves
+        Number rounded, back;
+        if (!RoundToFifteenDigits(x, rounded)) continue;
+        ++checked;
+        ASSERT_TRUE(ReadNumber(FormatNumber(x), back));
+        ASSERT_EQ(rounded, back) << FormatNumber(x);
+    }
+    EXPECT_GT(checked, 150000);
 }
