@@ -200,6 +200,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     std::string m(memberName);
     TZel_MethodInfo* member = nullptr;
     TZel_Object* holder = nullptr;
+    bool triedCount = false;
+    std::string plain;
     for (;;) {
         TZel_Object* below = nullptr;
         for (TZel_Object* c = cls; c; below = c, c = c->parent) {
@@ -212,7 +214,20 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         if (member) break;
         size_t colon = m.find(':');
         if (colon == std::string::npos) {
-            notFound(m);
+            // A name written without its count (the compiler adds counts
+            // only outside classes) finds the overload for the arguments given.
+            if (!triedCount && !frame().propertySet) {
+                triedCount = true;
+                plain = m;
+                m.push_back(':');
+                m.append(std::to_string(frame().mainStack.size()));
+                continue;
+            }
+            notFound(plain.empty() ? m : plain);
+            return;
+        }
+        if (triedCount) { // the counted name was tried last
+            notFound(plain);
             return;
         }
         m.erase(colon);
