@@ -2,6 +2,7 @@
 
 #include "classlib/CDate.h"
 #include "classlib/CObject.h"
+#include "classlib/CProcess.h"
 #include "classlib/CStruct.h"
 #include "engine/TextHelpers.h"
 
@@ -27,9 +28,10 @@ TZel_Object* LibraryDescriptor(std::string_view name) {
     if (folded == "cobject") return CObjectDescriptor();
     if (folded == "cstruct") return CStructDescriptor();
     if (folded == "cdate") return CDateDescriptor();
-    static const char* const kOthers[] = {"CProcess", "CControl", "CButton", "CForm", "CMainForm", "CFont",
-                                          "CMemo", "CMenu", "CMenuItem", "CImage", "CToolButton", "CToolBar",
-                                          "CImageList", "CPopupMenu"};
+    if (folded == "cprocess") return CProcessDescriptor();
+    static const char* const kOthers[] = {"CControl", "CButton",    "CForm",     "CMainForm", "CFont",
+                                          "CMemo",    "CMenu",      "CMenuItem", "CImage",    "CToolButton",
+                                          "CToolBar", "CImageList", "CPopupMenu"};
     for (const char* other : kOthers)
         if (LowerText(other) == folded) return PlainDescriptor(other);
     return nullptr;
@@ -47,6 +49,11 @@ TZel_ObjectBase* NewPeerInstance(std::string_view parentName, bool) {
         auto* d = new TObj_CDate(CDateDescriptor());
         d->setPeer(new TObj_CObject(CObjectDescriptor()));
         return d;
+    }
+    if (folded == "cprocess") {
+        auto* p = new TObj_CProcess(CProcessDescriptor());
+        p->setPeer(new TObj_CObject(CObjectDescriptor()));
+        return p;
     }
     return nullptr;
 }

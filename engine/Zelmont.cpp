@@ -5,6 +5,7 @@
 #include "engine/CommaList.h"
 #include "engine/Debug.h"
 #include "engine/TextHelpers.h"
+#include "packaging/AttachedProgram.h"
 #include "platform/Encoding.h"
 
 namespace velloc {
@@ -56,7 +57,8 @@ TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, Runti
     tracing_ = Debug::Enabled(Debug::Trace);
     firstFrame_ = std::make_unique<TZelBase>();
     code_ = codeList;
-    system_.sourceLines = codeList;
+    LoadAttachedProgram(code_, system_);
+    system_.sourceLines = code_;
     decodeAll(0);
     registerCommands();
     RegisterLibraryClasses(classes_, host_.windowed());
@@ -68,6 +70,8 @@ TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, Runti
 TZelmont::~TZelmont() {
     for (auto& [number, instance] : system_.instances) delete instance;
     system_.instances.clear();
+    std::string report = DeleteExtractedFiles(system_);
+    if (!report.empty()) host_.ShowDeleteFailures(report);
     // Frames a run-time error left on the stack are reclaimed here.
     for (TZelBase* f : system_.frames)
         if (f != firstFrame_.get()) delete f;

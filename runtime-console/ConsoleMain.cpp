@@ -4,6 +4,9 @@
 //   ConsoleVelloc                 run the attached program, or nothing
 //   ConsoleVelloc file.cvl        run a compiled program
 //   ConsoleVelloc file.vel -cosw  compile, optimize, save (no run), wait
+//   ConsoleVelloc file.vel -ce out [file ...]
+//                                 compile, save, build the stand-alone program
+//                                 out (this file plus the packed files; no run)
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -35,7 +38,8 @@ namespace {
 
 int RunConsole(int argc, char** argv) {
     std::vector<std::string> codeList;
-    bool compile = false, optimize = false, save = false, wait = false, run = true;
+    bool compile = false, optimize = false, save = false, wait = false, run = true, build = false;
+    bool buildFailed = false;
     std::string executableDirectory = ExecutableDirectory();
     if (argc >= 2) {
         std::string file = Utf8ToCp932(argv[1]);
@@ -50,13 +54,18 @@ int RunConsole(int argc, char** argv) {
                     case 'o': optimize = true; break;
                     case 's': save = true, run = false; break;
                     case 'w': wait = true; break;
+                    case 'e': build = true, run = false; break;
                     default: break;
                     }
                 }
             }
             if (compile) CompileSource(file, executableDirectory, codeList);
             if (optimize) OptimizeCodeList(codeList);
-            if (save) {
+            if (build) {
+                WriteCodeListFile(CompiledFileName(file), codeList);
+                codeList.clear();
+                buildFailed = !BuildStandAlone(argc, argv);
+            } else if (save) {
                 WriteCodeListFile(CompiledFileName(file), codeList);
                 codeList.clear();
             }
@@ -74,7 +83,7 @@ int RunConsole(int argc, char** argv) {
         console::ReadLine(line, true);
     }
     console::Flush();
-    return 0;
+    return buildFailed ? 1 : 0;
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include "compiler/Compiler.h"
 #include "optimizer/Optimize.h"
+#include "packaging/ExecutableBuilder.h"
+#include "platform/Console.h"
+#include "platform/Encoding.h"
+#include "platform/Files.h"
 
 namespace velloc {
 
@@ -27,6 +31,16 @@ std::string CompiledFileName(const std::string& source) {
     size_t dot = source.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source + ".cvl";
     return source.substr(0, dot) + ".cvl";
+}
+
+bool BuildStandAlone(int argc, char** argv) {
+    // The output is taken as given: relative to the current directory, or absolute.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(Utf8ToCp932(argv[i]));
+    std::vector<std::string> messages;
+    bool built = BuildExecutable(arguments, ExecutablePath(), "", messages);
+    for (const std::string& message : messages) console::Write(message + "\r\n");
+    return built;
 }
 
 } // namespace velloc

@@ -1,0 +1,98 @@
+#include "classlib/CProcess.h"
+
+#include "classlib/CStruct.h"
+#include "classlib/ClassFramework.h"
+#include "engine/Zelmont.h"
+#include "platform/Encoding.h"
+
+namespace velloc {
+
+namespace {
+
+TObj_CProcess* Self(TZelSystem& system) {
+    auto* p = ClassPart<TObj_CProcess>(system, "CProcess");
+    if (!p)
+        system.interpreter->ReportError(FormatMessage(SJIS("プロパティ呼び出しに失敗。`%s`"), {"CProcess"}));
+    return p;
+}
+
+TObj_CProcess* NewInstance(TZel_Object* owner) {
+    auto* p = new TObj_CProcess(owner);
+    p->setPeer(new TObj_CObject(CObjectDescriptor()));
+    return p;
+}
+
+void Create(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
+    EnterInstance(system, NewInstance(owner), result);
+}
+
+// The new object is a wrapper entry whose result may go unused: a `start`
+// written as a statement frees the object at once and the program runs on.
+void StartWith(TZel_Object* owner, TZelSystem& system, MemberResult& result, const Value& command,
+               const Value& arguments) {
+    TObj_CProcess* p = NewInstance(owner);
+    if (auto started = TProcess::Start(command.str(), arguments.str())) p->launcher = std::move(started);
+    p->wrapper = true;
+    EnterInstance(system, p, result, true);
+}
+
+void Start1(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
+    Value command;
+    if (!system.interpreter->TakeArgument(command)) return;
+    StartWith(owner, system, result, command, Value());
+}
+
+void Start2(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
+    Value arguments, command;
+    if (!system.interpreter->TakeArgument(arguments) || !system.interpreter->TakeArgument(command)) return;
+    StartWith(owner, system, result, command, arguments);
+}
+
+void ProcessId(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult&) {
+    if (frame.propertySet) {
+        frame.propertySet = false;
+        system.interpreter->ReportError(SJIS("CProcess.ProcessIDは読み取り専用プロパティです。"));
+        return;
+    }
+    TObj_CProcess* p = Self(system);
+    if (!p) return;
+    frame.result.append(std::to_string(p->launcher->id()));
+}
+
+void WaitForExit0(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
+    if (TObj_CProcess* p = Self(system)) p->launcher->WaitForExit();
+}
+
+void WaitForExit1(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
+    TZelmont& z = *system.interpreter;
+    Value time;
+    if (!z.TakeArgument(time)) return;
+    int32_t milliseconds;
+    if (!ReadIntegerText(time.str(), milliseconds)) {
+        z.ReportError(FormatMessage(
+            SJIS("CProcess.WaitForExit(Time)--Timeには整数値を指定してください。`%s`"), {time.str()}));
+        return;
+    }
+    if (TObj_CProcess* p = Self(system)) p->launcher->WaitForExit(milliseconds);
+}
+
+} // namespace
+
+TZel_CProcess::TZel_CProcess() {
+    className = "CProcess";
+    parent = CObjectDescriptor();
+    AddMember("create", "pbc", "constructor", 0, Create);
+    AddMember("start:1", "pbc", "function", 1, Start1, 1);
+    AddMember("start:2", "pbc", "function", 2, Start2, 1);
+    AddMember("processid", "pbc", "property", 0, ProcessId);
+    AddMember("waitforexit:0", "pbc", "function", 0, WaitForExit0);
+    AddMember("waitforexit:1", "pbc", "function", 1, WaitForExit1);
+    AddMember("free", "pbc", "destructor", 0, StandardFree);
+}
+
+TZel_CProcess* CProcessDescriptor() {
+    static TZel_CProcess descriptor;
+    return &descriptor;
+}
+
+} // namespace velloc

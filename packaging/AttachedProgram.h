@@ -1,0 +1,35 @@
+// A stand-alone program at interpreter start-up and end: the container
+// appended to the running executable supplies the program ("Velloc.cvl") and
+// the packed files, which are extracted into a private folder made with
+// mkdtemp in the temporary directory and removed again when the interpreter
+// ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velloc {
+
+struct TZelSystem;
+
+// When the running executable carries a container holding "Velloc.cvl",
+// replaces codeList by that program, extracts "PackedFiles.pfl" and the files
+// it lists, and records them in system.extractedFiles and the folder in
+// system.extractedDirectory. False (nothing changed) without such a program.
+// A damaged container throws HostFailure, after removing what was written.
+bool LoadAttachedProgram(std::vector<std::string>& codeList, TZelSystem& system);
+// The same for any executable file.
+bool LoadAttachedProgramFrom(const std::string& executablePath, std::vector<std::string>& codeList,
+                             TZelSystem& system);
+
+// Deletes the extracted files and the private folder; returns the report of
+// what could not be deleted ("ファイルの削除に失敗: " name CR LF each), or "".
+std::string DeleteExtractedFiles(TZelSystem& system);
+
+// Whether a packed name may become a file of the private folder: not empty,
+// no path separator ("/", or "\" that is not the second byte of a double-byte
+// character), not "." or "..", not one of the folder's own working names.
+bool IsSafeEntryName(std::string_view name);
+
+} // namespace velloc
