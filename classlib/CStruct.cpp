@@ -82,30 +82,30 @@ void GetMem(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
     s->buffer.resize(static_cast<size_t>(size), '\0');
 }
 
-struct WriteSpec {
+struct FieldWrite {
     const char* member;
     const char* valueMessage;
     const char* posMessage;
     size_t width;
 };
 
-void WriteField(TZelSystem& system, const WriteSpec& spec) {
+void WriteField(TZelSystem& system, const FieldWrite& field) {
     TZelmont& z = *system.interpreter;
     Value posText, valueText;
     if (!z.TakeArgument(posText) || !z.TakeArgument(valueText)) return;
     int32_t value, pos;
     if (!ReadIntegerText(valueText.str(), value)) {
-        z.ReportError(FormatMessage(Utf8ToCp932(spec.valueMessage), {valueText.str()}));
+        z.ReportError(FormatMessage(Utf8ToCp932(field.valueMessage), {valueText.str()}));
         return;
     }
     if (!ReadIntegerText(posText.str(), pos)) {
-        z.ReportError(FormatMessage(Utf8ToCp932(spec.posMessage), {posText.str()}));
+        z.ReportError(FormatMessage(Utf8ToCp932(field.posMessage), {posText.str()}));
         return;
     }
     TObj_CStruct* s = Self(system);
-    if (!FieldInside(system, s, spec.member, pos, spec.width)) return;
+    if (!FieldInside(system, s, field.member, pos, field.width)) return;
     uint32_t u = static_cast<uint32_t>(value);
-    for (size_t k = 0; k < spec.width; ++k) s->buffer[static_cast<size_t>(pos) + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
+    for (size_t k = 0; k < field.width; ++k) s->buffer[static_cast<size_t>(pos) + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
 }
 
 void WriteInt(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
