@@ -47,9 +47,7 @@ void Now(TZelBase& frame, TZelSystem& system, const char* picture) {
 }
 
 void Create(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
-    auto* d = new TObj_CDate(owner);
-    d->setPeer(new TObj_CObject(CObjectDescriptor()));
-    EnterInstance(system, d, result);
+    EnterInstance(system, NewWithObjectPeer<TObj_CDate>(owner), result);
 }
 
 void NowMember(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "h:n:s"); }

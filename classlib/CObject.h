@@ -18,4 +18,12 @@ class TObj_CObject : public TZel_ObjectBase {
 
 TZel_CObject* CObjectDescriptor();
 
+// A new library instance whose peer is a CObject instance, as every class
+// directly below CObject carries.
+template <typename T> T* NewWithObjectPeer(TZel_Object* descriptor) {
+    T* instance = new T(descriptor);
+    instance->setPeer(new TObj_CObject(CObjectDescriptor()));
+    return instance;
+}
+
 } // namespace velloc

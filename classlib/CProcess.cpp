@@ -16,11 +16,7 @@ TObj_CProcess* Self(TZelSystem& system) {
     return p;
 }
 
-TObj_CProcess* NewInstance(TZel_Object* owner) {
-    auto* p = new TObj_CProcess(owner);
-    p->setPeer(new TObj_CObject(CObjectDescriptor()));
-    return p;
-}
+TObj_CProcess* NewInstance(TZel_Object* owner) { return NewWithObjectPeer<TObj_CProcess>(owner); }
 
 void Create(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
     EnterInstance(system, NewInstance(owner), result);

@@ -63,9 +63,7 @@ bool TakePos(TZelSystem& system, std::string_view messageFormat, int32_t& pos, V
 }
 
 void Create(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
-    auto* s = new TObj_CStruct(owner);
-    s->setPeer(new TObj_CObject(CObjectDescriptor()));
-    EnterInstance(system, s, result);
+    EnterInstance(system, NewWithObjectPeer<TObj_CStruct>(owner), result);
 }
 
 void GetMem(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {

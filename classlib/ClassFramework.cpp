@@ -40,21 +40,9 @@ TZel_Object* LibraryDescriptor(std::string_view name) {
 TZel_ObjectBase* NewPeerInstance(std::string_view parentName, bool) {
     std::string folded = LowerText(parentName);
     if (folded == "cobject") return new TObj_CObject(CObjectDescriptor());
-    if (folded == "cstruct") {
-        auto* s = new TObj_CStruct(CStructDescriptor());
-        s->setPeer(new TObj_CObject(CObjectDescriptor()));
-        return s;
-    }
-    if (folded == "cdate") {
-        auto* d = new TObj_CDate(CDateDescriptor());
-        d->setPeer(new TObj_CObject(CObjectDescriptor()));
-        return d;
-    }
-    if (folded == "cprocess") {
-        auto* p = new TObj_CProcess(CProcessDescriptor());
-        p->setPeer(new TObj_CObject(CObjectDescriptor()));
-        return p;
-    }
+    if (folded == "cstruct") return NewWithObjectPeer<TObj_CStruct>(CStructDescriptor());
+    if (folded == "cdate") return NewWithObjectPeer<TObj_CDate>(CDateDescriptor());
+    if (folded == "cprocess") return NewWithObjectPeer<TObj_CProcess>(CProcessDescriptor());
     return nullptr;
 }
 
