@@ -96,7 +96,13 @@ const Value* TZelmont::FindConstant(const NameKey& key) const {
     return nullptr;
 }
 
-Value TZelmont::resolveName(std::string_view name, const NameKey* key, std::vector<Value> group, bool, int) {
+Value TZelmont::functionReference(std::string_view target) {
+    if (commands_.Has(target) || userCommands_.FunctionLine(target) >= 0) return Value(target);
+    ReportError(FormatMessage(SJIS("SystemError: ポインタの取得に失敗。`%s`"), {target}));
+    return Value();
+}
+
+Value TZelmont::resolveName(std::string_view name, const NameKey* key, const std::vector<Value>& group) {
     NameKey local;
     if (!key) {
         local = NameKey(name);
@@ -106,12 +112,7 @@ Value TZelmont::resolveName(std::string_view name, const NameKey* key, std::vect
         Value temp = systemStack_.pop();
         return HexValue(ReadElement(temp, group, nullptr));
     }
-    if (!name.empty() && name[0] == '@') {
-        std::string_view target = name.substr(1);
-        if (commands_.Has(target) || userCommands_.FunctionLine(target) >= 0) return Value(target);
-        ReportError(FormatMessage(SJIS("SystemError: ポインタの取得に失敗。`%s`"), {target}));
-        return Value();
-    }
+    if (!name.empty() && name[0] == '@') return functionReference(name.substr(1));
     if (TVarNode* node = FindVisible(*key)) return HexValue(ReadElement(node->value, group, &node->kind));
     if (const Value* c = FindConstant(*key)) return HexValue(*c);
     return HexValue(Value(name));
@@ -143,21 +144,16 @@ Value TZelmont::resolveWord(const WordInfo& w, std::vector<Value>& parked, size_
         frame().result.clear();
         CallTarget(w.text);
         std::string name = frame().result.str();
-        return resolveName(name, nullptr, std::move(g), false, 0);
+        return resolveName(name, nullptr, g);
     }
-    case WordInfo::FunctionRef:
-        if (commands_.Has(w.text) || userCommands_.FunctionLine(w.text) >= 0) return Value(w.text);
-        ReportError(FormatMessage(SJIS("SystemError: ポインタの取得に失敗。`%s`"), {w.text}));
-        return Value();
+    case WordInfo::FunctionRef: return functionReference(w.text);
     case WordInfo::Name: {
-        if (w.subscripts == 0) { // the common case: a plain variable
-            if (TVarNode* node = FindVisible(w.key))
-                return node->value.startsWith('$') ? HexValue(node->value) : node->value;
-            if (const Value* c = FindConstant(w.key)) return HexValue(*c);
-            return HexValue(Value(w.text));
+        // A name word is never "%sys%" or a function reference.
+        if (TVarNode* node = FindVisible(w.key)) {
+            if (w.subscripts == 0) return HexValue(node->value); // a plain variable, the common case
+            return HexValue(ReadElement(node->value, group(), &node->kind));
         }
-        auto g = group();
-        if (TVarNode* node = FindVisible(w.key)) return HexValue(ReadElement(node->value, g, &node->kind));
+        group(); // the subscripts of an undefined name are discarded
         if (const Value* c = FindConstant(w.key)) return HexValue(*c);
         return HexValue(Value(w.text));
     }
@@ -208,29 +204,10 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
 }
 
 Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
-    // Whole numbers first, the most frequent case, with nothing else in the way.
-    if (int64_t a, b; L.cachedWhole(a) && R.cachedWhole(b)) {
-        int64_t r;
-        const int64_t kPlain = 1000000000000000LL;
-        switch (op) {
-        case Op::Add:
-            if (!__builtin_add_overflow(a, b, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
-            break;
-        case Op::Sub:
-            if (!__builtin_sub_overflow(a, b, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
-            break;
-        case Op::Lt: return BoolValue(a < b);
-        case Op::Le: return BoolValue(a <= b);
-        case Op::Gt: return BoolValue(a > b);
-        case Op::Ge: return BoolValue(a >= b);
-        case Op::Eq: return BoolValue(a == b);
-        case Op::Ne: return BoolValue(a != b);
-        default: break;
-        }
-    }
     Number nl = 0, nr = 0;
     int64_t il, ir;
-    bool whole = R.wholeNumber(ir) && L.wholeNumber(il);
+    // Whole numbers, the most frequent case: known ones answer without parsing.
+    bool whole = (R.cachedWhole(ir) || R.wholeNumber(ir)) && (L.cachedWhole(il) || L.wholeNumber(il));
     bool NR = whole || R.number(nr);
     bool NL = NR && (whole || L.number(nl));
     if (whole) {

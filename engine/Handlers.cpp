@@ -161,12 +161,8 @@ bool TZelmont::appendInPlace(DecodedLine& l, DecodedLine& assign) {
     // or, when both sides read as numbers, adds. The words after x never name
     // x, so reading them sees x as the expression would.
     const auto& items = l.postfix->items;
-    TVarList* holder = nullptr;
-    TVarNode* node = nullptr;
-    for (TVarList* list = &frame().variables; list && !node; list = list->outer) {
-        node = list->findLocal(items[0].word.key);
-        holder = list;
-    }
+    const TVarList* holder = nullptr;
+    TVarNode* node = frame().variables.findVisible(items[0].word.key, &holder);
     // Only an ordinary variable that the assignment would write is grown.
     if (!node || node->isReference) return false;
     if (assign.tag == Tag::lvr && holder != &frame().variables) return false;

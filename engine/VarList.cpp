@@ -31,9 +31,13 @@ TVarNode* TVarList::findLocal(const NameKey& key) const {
     return nullptr;
 }
 
-TVarNode* TVarList::findVisible(const NameKey& key) const {
-    for (const TVarList* list = this; list; list = list->outer)
-        if (TVarNode* n = list->findLocal(key)) return n;
+TVarNode* TVarList::findVisible(const NameKey& key, const TVarList** holder) const {
+    for (const TVarList* list = this; list; list = list->outer) {
+        if (TVarNode* n = list->findLocal(key)) {
+            if (holder) *holder = list;
+            return n;
+        }
+    }
     return nullptr;
 }
 

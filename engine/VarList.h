@@ -40,8 +40,9 @@ class TVarList {
 
     TVarNode* findLocal(const NameKey& key) const;
     TVarNode* findLocal(std::string_view name) const { return findLocal(NameKey(name)); }
-    // Searches this list, then each outer list in turn.
-    TVarNode* findVisible(const NameKey& key) const;
+    // Searches this list, then each outer list in turn; holder, when given,
+    // receives the list that holds the variable found.
+    TVarNode* findVisible(const NameKey& key, const TVarList** holder = nullptr) const;
     // Adds a variable; an existing one of that name stays and is returned.
     TVarNode* add(const NameKey& key);
     void clear();

@@ -294,23 +294,10 @@ void TZelmont::StoreElement(TVarNode& node, Value value, std::vector<Value>& sub
     }
 }
 
-namespace {
-// Finds a visible variable and the list that holds it.
-TVarNode* FindWithList(TVarList* from, const NameKey& key, TVarList** holder) {
-    for (TVarList* list = from; list; list = list->outer) {
-        if (TVarNode* n = list->findLocal(key)) {
-            *holder = list;
-            return n;
-        }
-    }
-    return nullptr;
-}
-} // namespace
-
 void TZelmont::AssignGlobal(const NameKey& key, Value value, std::vector<Value> subs) {
     TVarList* globals = &firstFrame_->variables;
-    TVarList* holder = nullptr;
-    TVarNode* target = FindWithList(&frame().variables, key, &holder);
+    const TVarList* holder = nullptr;
+    TVarNode* target = frame().variables.findVisible(key, &holder);
     if (!target) {
         StoreElement(*globals->add(key), std::move(value), subs);
         return;
@@ -324,7 +311,7 @@ void TZelmont::AssignGlobal(const NameKey& key, Value value, std::vector<Value> 
         StoreElement(*target, value, copy);
         NameKey referenced(target->referencedName);
         TVarList* from = holder->outer;
-        TVarNode* next = from ? FindWithList(from, referenced, &holder) : nullptr;
+        TVarNode* next = from ? from->findVisible(referenced, &holder) : nullptr;
         if (!next) {
             StoreElement(*globals->add(referenced), std::move(value), subs);
             return;

@@ -127,8 +127,8 @@ class TZelmont {
     void dispatch(DecodedLine& line);
     Value resolveWord(const WordInfo& word, std::vector<Value>& parked, size_t& parkedNext,
                       std::vector<Value>& subscripts, size_t& subscriptNext);
-    Value resolveName(std::string_view name, const NameKey* key, std::vector<Value> groupSubscripts,
-                      bool dynamicSubscripts, int count);
+    Value resolveName(std::string_view name, const NameKey* key, const std::vector<Value>& groupSubscripts);
+    Value functionReference(std::string_view target);
     std::string buildDynamicWord(const DynamicWord& word);
     void applyOperator(Op op, std::vector<Value>& stack, size_t base, bool& stop);
     Value binaryOperator(Op op, Value left, Value right, bool& stop);
