@@ -346,12 +346,143 @@ Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
     return badOperator("SystemError: in Exe_ExpandStr[`%s`]");
 }
 
+namespace {
+
+void SetWhole(NumericResult& r, int64_t v) {
+    r.whole = v;
+    r.n = static_cast<Number>(v);
+    r.isInt = true;
+    r.truth = false;
+}
+
+void SetTruth(NumericResult& r, bool b) {
+    SetWhole(r, b ? 1 : 0);
+    r.truth = true;
+}
+
+// The result FromNumber would keep; false when only its text can tell.
+bool SetNumber(NumericResult& r, Number n) {
+    int64_t whole;
+    Number rounded;
+    switch (Value::NumberForm(n, whole, rounded)) {
+    case Value::Whole:
+        r.whole = whole;
+        r.n = rounded;
+        r.isInt = true;
+        r.truth = false;
+        return true;
+    case Value::Rounded:
+        r.n = rounded;
+        r.isInt = false;
+        r.truth = false;
+        return true;
+    case Value::TextOnly: break;
+    }
+    return false;
+}
+
+// The arithmetic and comparisons of binaryOperator on two numbers; false when
+// the general path must answer (an error, or a result only a text can hold).
+bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, NumericResult& out) {
+    if (L.isInt && R.isInt) {
+        int64_t il = L.whole, ir = R.whole, r;
+        const int64_t kPlain = 1000000000000000LL;
+        switch (op) {
+        case Op::Add:
+            if (!__builtin_add_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return SetWhole(out, r), true;
+            break;
+        case Op::Sub:
+            if (!__builtin_sub_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return SetWhole(out, r), true;
+            break;
+        case Op::Mul:
+            if (!__builtin_mul_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return SetWhole(out, r), true;
+            break;
+        case Op::Mod:
+            if (ir != 0) return SetWhole(out, ir == -1 ? 0 : il % ir), true;
+            break;
+        case Op::Eq: return SetTruth(out, il == ir), true;
+        case Op::Ne: return SetTruth(out, il != ir), true;
+        case Op::Lt: return SetTruth(out, il < ir), true;
+        case Op::Le: return SetTruth(out, il <= ir), true;
+        case Op::Gt: return SetTruth(out, il > ir), true;
+        case Op::Ge: return SetTruth(out, il >= ir), true;
+        default: break;
+        }
+    }
+    Number nl = L.n, nr = R.n;
+    switch (op) {
+    case Op::Add: return SetNumber(out, nl + nr);
+    case Op::Sub: return SetNumber(out, nl - nr);
+    case Op::Mul: return SetNumber(out, nl * nr);
+    case Op::Div: return nr != 0 && SetNumber(out, nl / nr);
+    case Op::Mod: {
+        int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
+        return b != 0 && SetNumber(out, static_cast<Number>(b == -1 ? 0 : a % b));
+    }
+    case Op::Eq: return SetTruth(out, nl == nr), true;
+    case Op::Ne: return SetTruth(out, nl != nr), true;
+    case Op::Lt: return SetTruth(out, nl < nr), true;
+    case Op::Le: return SetTruth(out, nl <= nr), true;
+    case Op::Gt: return SetTruth(out, nl > nr), true;
+    case Op::Ge: return SetTruth(out, nl >= nr), true;
+    default: return false;
+    }
+}
+
+bool ReadOperand(const Value& v, NumericResult& out) {
+    out.truth = false;
+    return v.numberWithoutJoin(out.n, out.isInt, out.whole);
+}
+
+} // namespace
+
+bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
+    NumericResult stack[Postfix::kNumericDepth];
+    int top = 0;
+    auto& sys = systemStack_.items();
+    size_t parked = static_cast<size_t>(pf.parkedValues);
+    if (sys.size() < parked) return false;
+    size_t parkedFrom = sys.size() - parked;
+    for (const NumericStep& step : pf.numeric) {
+        switch (step.kind) {
+        case NumericStep::Constant:
+            if (!ReadOperand(pf.items[step.item].word.constant, stack[top++])) return false;
+            break;
+        case NumericStep::Name: {
+            TVarNode* node = FindVisible(pf.items[step.item].word.key);
+            if (!node || !ReadOperand(node->value, stack[top++])) return false;
+            break;
+        }
+        case NumericStep::Parked:
+            if (!ReadOperand(sys[parkedFrom + step.parked], stack[top++])) return false;
+            break;
+        case NumericStep::Operator:
+            --top;
+            if (!NumericOperator(step.op, stack[top - 1], stack[top], stack[top - 1])) return false;
+            break;
+        }
+    }
+    out = stack[0];
+    if (parked) sys.resize(parkedFrom);
+    return true;
+}
+
+Value TZelmont::numericValue(const NumericResult& r) {
+    if (r.truth) return BoolValue(r.whole != 0);
+    if (r.isInt) return Value::FromInteger(r.whole);
+    return Value::FromRounded(r.n);
+}
+
 Value TZelmont::ExpandStr(const Postfix& pf) {
     if (pf.items.size() == 1 && pf.parkedValues == 0 && pf.elementSubscripts == 0 && !pf.unclosedString &&
         pf.items[0].type == PostfixItem::Word) {
         std::vector<Value> none;
         size_t at = 0;
         return resolveWord(pf.items[0].word, none, at, none, at);
+    }
+    if (!pf.numeric.empty()) {
+        NumericResult r;
+        if (evalNumeric(pf, r)) return numericValue(r);
     }
     std::vector<Value> parked;
     if (pf.parkedValues > 0) {

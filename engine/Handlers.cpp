@@ -329,6 +329,7 @@ struct Handlers {
                 return;
             }
         }
+        if (l.fuse >= DecodedLine::FuseAssign && !l.postfix->numeric.empty() && numericGroup(z, l)) return;
         TZelBase* before = z.system_.current();
         Value v = z.ExpandStr(*l.postfix);
         TZelBase& f = z.frame();
@@ -355,6 +356,36 @@ struct Handlers {
         f.mainStack.append(std::move(v));
         f.result.clear();
         f.currentLine += 1;
+    }
+
+    // exp+arg+gvr/lvr and exp+arg+jmp over numbers: the result goes to the
+    // variable (in place when the variable alone holds its value) or decides
+    // the jump without becoming a value first.
+    static bool numericGroup(TZelmont& z, DecodedLine& l) {
+        TZelBase& f = z.frame();
+        size_t at = static_cast<size_t>(f.currentLine);
+        if (!f.mainStack.empty() || at + 2 >= z.decoded_.size()) return false;
+        NumericResult r;
+        if (!z.evalNumeric(*l.postfix, r)) return false;
+        f.result.clear();
+        f.currentLine += 2;
+        DecodedLine& third = z.decoded_[at + 2];
+        if (l.fuse == DecodedLine::FuseJump) {
+            if (r.isInt && r.whole == 0) jumpTo(z, third, "SystemError: in Exe_Jmp[`%s`]");
+            return true;
+        }
+        bool global = third.tag == Tag::gvr;
+        TVarNode* node = nullptr;
+        if (third.form == TargetName && f.subscripts.empty())
+            node = global ? f.variables.findVisible(third.name) : f.variables.add(third.name);
+        if (!node || node->isReference) {
+            assignValue(z, third, global, TZelmont::numericValue(r));
+        } else if (r.isInt && !r.truth) {
+            node->value.setInteger(r.whole);
+        } else {
+            node->value = TZelmont::numericValue(r);
+        }
+        return true;
     }
 
     static void Exe_Var(TZelmont& z, DecodedLine& l) {

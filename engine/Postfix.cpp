@@ -260,6 +260,53 @@ Op ReadOperator(std::string_view t, size_t& i) {
     }
 }
 
+bool NumericOperator(Op op) {
+    switch (op) {
+    case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod:
+    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PlanNumeric(Postfix& pf) {
+    if (pf.unclosedString || pf.elementSubscripts != 0 || pf.items.size() < 3 || pf.items.size() > 255) return;
+    std::vector<NumericStep> plan;
+    int depth = 0;
+    uint16_t parked = 0;
+    for (size_t k = 0; k < pf.items.size(); ++k) {
+        const PostfixItem& item = pf.items[k];
+        NumericStep step;
+        step.item = static_cast<uint16_t>(k);
+        if (item.type == PostfixItem::Operator) {
+            if (!NumericOperator(item.op) || depth < 2) return;
+            step.kind = NumericStep::Operator;
+            step.op = item.op;
+            --depth;
+        } else if (item.type == PostfixItem::Word) {
+            const WordInfo& w = item.word;
+            Number ignored;
+            if (w.kind == WordInfo::Constant && w.constant.number(ignored)) {
+                step.kind = NumericStep::Constant;
+            } else if (w.kind == WordInfo::Name && w.subscripts == 0) {
+                step.kind = NumericStep::Name;
+            } else if (w.kind == WordInfo::SysPop) {
+                step.kind = NumericStep::Parked;
+                step.parked = parked++;
+            } else {
+                return;
+            }
+            if (++depth > Postfix::kNumericDepth) return;
+        } else {
+            return;
+        }
+        plan.push_back(step);
+    }
+    if (depth != 1 || parked != pf.parkedValues) return;
+    pf.numeric = std::move(plan);
+}
+
 } // namespace
 
 std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
@@ -319,6 +366,7 @@ std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
         }
     }
     endWord();
+    PlanNumeric(*pf);
     return pf;
 }
 

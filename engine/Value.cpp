@@ -257,25 +257,66 @@ Value Value::FromInteger(int64_t n) {
     return v;
 }
 
+Value::NumberKind Value::NumberForm(Number n, int64_t& whole, Number& rounded) {
+    if (NumberRoundTrips(n)) {
+        rounded = n == 0 ? 0 : n; // no negative zero
+        whole = static_cast<int64_t>(rounded);
+        return Whole;
+    }
+    if (RoundToFifteenDigits(n, rounded)) return Rounded;
+    return TextOnly;
+}
+
 Value Value::FromNumber(Number n) {
     Value v;
     v.p_ = newPayload();
-    if (NumberRoundTrips(n)) {
-        v.p_->num = n == 0 ? 0 : n; // no negative zero
-        v.p_->ival = static_cast<int64_t>(v.p_->num);
+    int64_t whole = 0;
+    Number rounded = 0;
+    switch (NumberForm(n, whole, rounded)) {
+    case Whole:
+        v.p_->num = rounded;
+        v.p_->ival = whole;
         v.p_->numKnown = true;
         v.p_->isNum = true;
         v.p_->isInt = true;
-    } else if (Number rounded; RoundToFifteenDigits(n, rounded)) {
+        break;
+    case Rounded:
         // Keep the number its text will read back as; the text comes later.
         v.p_->num = rounded;
         v.p_->numKnown = true;
         v.p_->isNum = true;
-    } else {
+        break;
+    case TextOnly:
         FormatNumberInto(n, v.p_->text);
         v.p_->textValid = true;
+        break;
     }
     return v;
+}
+
+Value Value::FromRounded(Number rounded) {
+    Value v;
+    v.p_ = newPayload();
+    v.p_->num = rounded;
+    v.p_->numKnown = true;
+    v.p_->isNum = true;
+    return v;
+}
+
+void Value::setInteger(int64_t n) {
+    constexpr int64_t kPlain = 1000000000000000LL;
+    if (!p_ || p_->refs != 1 || n <= -kPlain || n >= kPlain || (n >= -128 && n < 1024)) {
+        *this = FromInteger(n);
+        return;
+    }
+    if (p_->lines) p_->lines.reset();
+    p_->text.clear();
+    p_->textValid = false;
+    p_->num = static_cast<Number>(n);
+    p_->ival = n;
+    p_->numKnown = true;
+    p_->isNum = true;
+    p_->isInt = true;
 }
 
 const std::string& Value::str() const {

@@ -72,6 +72,16 @@ class Value {
     // An integral result; its text is produced only when needed.
     static Value FromInteger(int64_t n);
     static Value FromBool(bool b) { return Value(b ? "1" : "0"); }
+    // What FromNumber keeps of a result: Whole (a whole number, in whole),
+    // Rounded (the number its 15-digit text reads back as, in rounded) or
+    // TextOnly (only the formatted text can tell).
+    enum NumberKind { Whole, Rounded, TextOnly };
+    static NumberKind NumberForm(Number n, int64_t& whole, Number& rounded);
+    // A number already in the Rounded form.
+    static Value FromRounded(Number rounded);
+    // Makes this value the integral result n, reusing its payload when no
+    // one else shares it.
+    void setInteger(int64_t n);
 
     Value(const Value& o) noexcept : p_(o.p_) {
         if (p_) ++p_->refs;
@@ -109,6 +119,16 @@ class Value {
             return true;
         }
         return false;
+    }
+    // Reads the value as a number without joining lines into a text: false
+    // when it is no number or would have to be joined first.
+    bool numberWithoutJoin(Number& n, bool& isInt, int64_t& whole) const {
+        if (!p_ || (!p_->numKnown && p_->lines && !p_->textValid)) return false;
+        if (!p_->numKnown) number(n);
+        n = p_->num;
+        isInt = p_->isInt;
+        whole = p_->ival;
+        return p_->isNum;
     }
     // Whether the text begins with the byte c, without producing a text that
     // is not there yet.

@@ -46,6 +46,14 @@ struct DecodedLine {
     int64_t cachedFunctionLine = -1;
 };
 
+// A number met by an expression's numeric plan.
+struct NumericResult {
+    Number n = 0;
+    int64_t whole = 0;
+    bool isInt = false; // whole holds the result exactly
+    bool truth = false; // a comparison: the result is 1 or 0
+};
+
 // Where a runtime shows what scripts write and the errors they meet; the
 // console runtime writes standard output, the windowed runtime its windows.
 class RuntimeHost {
@@ -130,6 +138,10 @@ class TZelmont {
     Value resolveName(std::string_view name, const NameKey* key, const std::vector<Value>& groupSubscripts);
     Value functionReference(std::string_view target);
     std::string buildDynamicWord(const DynamicWord& word);
+    // The numeric plan of an expression (see Postfix.h). On success the
+    // parked values it read are taken off the system stack.
+    bool evalNumeric(const Postfix& expression, NumericResult& out);
+    static Value numericValue(const NumericResult& r);
     void applyOperator(Op op, std::vector<Value>& stack, size_t base, bool& stop);
     Value binaryOperator(Op op, Value left, Value right, bool& stop);
     int64_t findReturnTarget(int64_t from);
