@@ -149,7 +149,7 @@ Value TZelmont::resolveWord(const WordInfo& w, std::vector<Value>& parked, size_
     case WordInfo::FunctionRef: return functionReference(w.text);
     case WordInfo::Name: {
         // A name word is never "%sys%" or a function reference.
-        if (TVarNode* node = FindVisible(w.key)) {
+        if (TVarNode* node = frame().variables.findVisibleCached(w.key, w.cache)) {
             if (w.subscripts == 0) return HexValue(node->value); // a plain variable, the common case
             return HexValue(ReadElement(node->value, group(), &node->kind));
         }
@@ -350,15 +350,10 @@ namespace {
 
 void SetWhole(NumericResult& r, int64_t v) {
     r.whole = v;
-    r.n = static_cast<Number>(v);
     r.isInt = true;
-    r.truth = false;
 }
 
-void SetTruth(NumericResult& r, bool b) {
-    SetWhole(r, b ? 1 : 0);
-    r.truth = true;
-}
+void SetTruth(NumericResult& r, bool b) { SetWhole(r, b ? 1 : 0); }
 
 // The result FromNumber would keep; false when only its text can tell.
 bool SetNumber(NumericResult& r, Number n) {
@@ -369,12 +364,10 @@ bool SetNumber(NumericResult& r, Number n) {
         r.whole = whole;
         r.n = rounded;
         r.isInt = true;
-        r.truth = false;
         return true;
     case Value::Rounded:
         r.n = rounded;
         r.isInt = false;
-        r.truth = false;
         return true;
     case Value::TextOnly: break;
     }
@@ -409,7 +402,8 @@ bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, Nume
         default: break;
         }
     }
-    Number nl = L.n, nr = R.n;
+    Number nl = L.isInt ? static_cast<Number>(L.whole) : L.n;
+    Number nr = R.isInt ? static_cast<Number>(R.whole) : R.n;
     switch (op) {
     case Op::Add: return SetNumber(out, nl + nr);
     case Op::Sub: return SetNumber(out, nl - nr);
@@ -430,37 +424,86 @@ bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, Nume
 }
 
 bool ReadOperand(const Value& v, NumericResult& out) {
-    out.truth = false;
     return v.numberWithoutJoin(out.n, out.isInt, out.whole);
 }
 
 } // namespace
 
 bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
-    NumericResult stack[Postfix::kNumericDepth];
-    int top = 0;
     auto& sys = systemStack_.items();
     size_t parked = static_cast<size_t>(pf.parkedValues);
     if (sys.size() < parked) return false;
     size_t parkedFrom = sys.size() - parked;
-    for (const NumericStep& step : pf.numeric) {
+    TVarList& variables = frame().variables;
+    auto operand = [&](const NumericStep& step) -> const Value* {
         switch (step.kind) {
-        case NumericStep::Constant:
-            if (!ReadOperand(pf.items[step.item].word.constant, stack[top++])) return false;
-            break;
+        case NumericStep::Constant: return &pf.items[step.item].word.constant;
         case NumericStep::Name: {
-            TVarNode* node = FindVisible(pf.items[step.item].word.key);
-            if (!node || !ReadOperand(node->value, stack[top++])) return false;
-            break;
+            const WordInfo& w = pf.items[step.item].word;
+            TVarNode* node = variables.findVisibleCached(w.key, w.cache);
+            return node ? &node->value : nullptr;
         }
-        case NumericStep::Parked:
-            if (!ReadOperand(sys[parkedFrom + step.parked], stack[top++])) return false;
-            break;
-        case NumericStep::Operator:
-            --top;
-            if (!NumericOperator(step.op, stack[top - 1], stack[top], stack[top - 1])) return false;
-            break;
+        case NumericStep::Parked: return &sys[parkedFrom + step.parked];
+        case NumericStep::Operator: break;
         }
+        return nullptr;
+    };
+    // Whole numbers first, in 64 bits, while every operand and result is one.
+    {
+        int64_t stack[Postfix::kNumericDepth];
+        int top = 0;
+        bool whole = true;
+        for (const NumericStep& step : pf.numeric) {
+            if (step.kind != NumericStep::Operator) {
+                const Value* v = operand(step);
+                if (!v) return false;
+                if (!v->cachedWhole(stack[top++])) {
+                    whole = false;
+                    break;
+                }
+                continue;
+            }
+            int64_t r = stack[--top];
+            int64_t& l = stack[top - 1];
+            const int64_t kPlain = 1000000000000000LL;
+            int64_t x;
+            switch (step.op) {
+            case Op::Add: whole = !__builtin_add_overflow(l, r, &x) && x > -kPlain && x < kPlain; break;
+            case Op::Sub: whole = !__builtin_sub_overflow(l, r, &x) && x > -kPlain && x < kPlain; break;
+            case Op::Mul: whole = !__builtin_mul_overflow(l, r, &x) && x > -kPlain && x < kPlain; break;
+            case Op::Mod:
+                whole = r != 0;
+                x = r == -1 ? 0 : (whole ? l % r : 0);
+                break;
+            case Op::Eq: x = l == r; break;
+            case Op::Ne: x = l != r; break;
+            case Op::Lt: x = l < r; break;
+            case Op::Le: x = l <= r; break;
+            case Op::Gt: x = l > r; break;
+            case Op::Ge: x = l >= r; break;
+            default: whole = false; break;
+            }
+            if (!whole) break;
+            l = x;
+        }
+        if (whole) {
+            out.whole = stack[0];
+            out.isInt = true;
+            if (parked) sys.resize(parkedFrom);
+            return true;
+        }
+    }
+    // Otherwise in extended precision, as the general path would.
+    NumericResult stack[Postfix::kNumericDepth];
+    int top = 0;
+    for (const NumericStep& step : pf.numeric) {
+        if (step.kind != NumericStep::Operator) {
+            const Value* v = operand(step);
+            if (!v || !ReadOperand(*v, stack[top++])) return false;
+            continue;
+        }
+        --top;
+        if (!NumericOperator(step.op, stack[top - 1], stack[top], stack[top - 1])) return false;
     }
     out = stack[0];
     if (parked) sys.resize(parkedFrom);
@@ -468,7 +511,6 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
 }
 
 Value TZelmont::numericValue(const NumericResult& r) {
-    if (r.truth) return BoolValue(r.whole != 0);
     if (r.isInt) return Value::FromInteger(r.whole);
     return Value::FromRounded(r.n);
 }

@@ -310,7 +310,7 @@ struct Handlers {
         default: break;
         }
         if (global) {
-            z.AssignGlobal(l.name, std::move(v), z.TakeAllSubscripts());
+            z.AssignGlobal(l.name, std::move(v), z.TakeAllSubscripts(), &l.nameCache);
         } else {
             z.AssignLocal(l.name, std::move(v), z.TakeAllSubscripts());
         }
@@ -377,10 +377,10 @@ struct Handlers {
         bool global = third.tag == Tag::gvr;
         TVarNode* node = nullptr;
         if (third.form == TargetName && f.subscripts.empty())
-            node = global ? f.variables.findVisible(third.name) : f.variables.add(third.name);
+            node = global ? f.variables.findVisibleCached(third.name, third.nameCache) : f.variables.add(third.name);
         if (!node || node->isReference) {
             assignValue(z, third, global, TZelmont::numericValue(r));
-        } else if (r.isInt && !r.truth) {
+        } else if (r.isInt) {
             node->value.setInteger(r.whole);
         } else {
             node->value = TZelmont::numericValue(r);

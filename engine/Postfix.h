@@ -42,6 +42,7 @@ struct WordInfo {
     Value constant;
     std::string text; // the name as written (case kept)
     NameKey key;      // the name folded, for lookups
+    mutable LookupCache cache; // where the name was found last
 };
 
 // Classifies a complete word.

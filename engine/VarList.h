@@ -34,9 +34,37 @@ struct TVarNode : Counted<TVarNode> {
     Value value;
 };
 
+class TVarList;
+
+// Where a name was found the last time a line looked it up: valid while the
+// same list is current and no list has changed its names or links since.
+struct LookupCache {
+    const TVarList* list = nullptr;
+    uint64_t changes = 0;
+    TVarNode* node = nullptr;
+};
+
 class TVarList {
   public:
     TVarList* outer = nullptr;
+
+    // Counts the changes that can alter what a name finds: a list gaining or
+    // losing names, or a list linked to another outer list than before.
+    static inline uint64_t changes = 1;
+    // Links this list to the list of the frame below.
+    void link(TVarList* below) {
+        if (below != lastOuter_) {
+            lastOuter_ = below;
+            ++changes;
+        }
+        outer = below;
+    }
+    TVarNode* findVisibleCached(const NameKey& key, LookupCache& cache) const {
+        if (cache.list == this && cache.changes == changes) return cache.node;
+        TVarNode* node = findVisible(key);
+        if (node) cache = LookupCache{this, changes, node};
+        return node;
+    }
 
     TVarNode* findLocal(const NameKey& key) const;
     TVarNode* findLocal(std::string_view name) const { return findLocal(NameKey(name)); }
@@ -62,6 +90,7 @@ class TVarList {
         std::unique_ptr<Slot> slot;
     };
     std::vector<Entry> entries_;
+    TVarList* lastOuter_ = nullptr; // kept by clear(): a list linked alike again finds alike
     std::vector<std::unique_ptr<Slot>> spare_; // slots of cleared variables, reused by add
     // Built once the list grows past a handful of names.
     std::unique_ptr<std::unordered_map<size_t, TVarNode*>> index_;

@@ -173,10 +173,10 @@ TZelBase* TZelmont::PushFrame(int64_t level, bool takeObjects) {
     }
     f->level = level;
     f->caller = below;
+    f->variables.link(below ? &below->variables : nullptr);
     if (below) {
         f->mainStack.swap(below->mainStack);
         if (takeObjects) f->objects.items().swap(below->objects.items());
-        f->variables.outer = &below->variables;
     }
     system_.frames.push_back(f);
     return f;
@@ -294,7 +294,14 @@ void TZelmont::StoreElement(TVarNode& node, Value value, std::vector<Value>& sub
     }
 }
 
-void TZelmont::AssignGlobal(const NameKey& key, Value value, std::vector<Value> subs) {
+void TZelmont::AssignGlobal(const NameKey& key, Value value, std::vector<Value> subs, LookupCache* cache) {
+    if (cache) {
+        TVarNode* node = frame().variables.findVisibleCached(key, *cache);
+        if (node && !node->isReference) {
+            StoreElement(*node, std::move(value), subs);
+            return;
+        }
+    }
     TVarList* globals = &firstFrame_->variables;
     const TVarList* holder = nullptr;
     TVarNode* target = frame().variables.findVisible(key, &holder);

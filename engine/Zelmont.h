@@ -29,6 +29,7 @@ struct DecodedLine {
     int64_t integer = 0;
     std::string operand;
     NameKey name;                      // assignment target, parameter or call target
+    LookupCache nameCache;             // where a gvr target was found last
     std::unique_ptr<Postfix> postfix;  // exp and var
     std::vector<std::string> fields;   // sys, fld and prp declarations
     int64_t returnTarget = -2;         // arg:return: where the body ends (-2 not yet known)
@@ -47,11 +48,11 @@ struct DecodedLine {
 };
 
 // A number met by an expression's numeric plan.
+// Left uninitialised on purpose: the plan's stack is filled as it runs.
 struct NumericResult {
-    Number n = 0;
-    int64_t whole = 0;
-    bool isInt = false; // whole holds the result exactly
-    bool truth = false; // a comparison: the result is 1 or 0
+    Number n;     // the number, when not isInt
+    int64_t whole; // the number, when isInt
+    bool isInt;   // whole holds the result exactly (comparisons give 1 or 0)
 };
 
 // Where a runtime shows what scripts write and the errors they meet; the
@@ -103,7 +104,8 @@ class TZelmont {
 
     // Variables (find visible, global and local assignment with subscripts).
     TVarNode* FindVisible(const NameKey& key) { return frame().variables.findVisible(key); }
-    void AssignGlobal(const NameKey& key, Value value, std::vector<Value> subscripts);
+    void AssignGlobal(const NameKey& key, Value value, std::vector<Value> subscripts,
+                      LookupCache* cache = nullptr);
     void AssignLocal(const NameKey& key, Value value, std::vector<Value> subscripts);
     // Writes a by-reference argument back (the reference stack's top names it).
     void WriteBack(Value value);
