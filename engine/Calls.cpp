@@ -340,7 +340,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         auto it = member->values.find(key);
         if (it != member->values.end()) temp.value = it->second;
         std::vector<Value> subs = TakeAllSubscripts();
-        StoreElement(temp, std::move(v), subs);
+        StoreElement(temp, std::move(v), ValueSpan(subs));
         member->values[key] = std::move(temp.value);
         return;
     }

@@ -17,18 +17,6 @@ namespace velloc {
 
 namespace {
 
-// Takes the top `count` items of a stack in push order; missing ones are empty
-// and stand at the front.
-std::vector<Value> LiftTop(TStack& stack, size_t count) {
-    std::vector<Value> out(count);
-    auto& items = stack.items();
-    size_t available = std::min(count, items.size());
-    size_t from = items.size() - available;
-    for (size_t i = 0; i < available; ++i) out[count - available + i] = std::move(items[from + i]);
-    items.resize(from);
-    return out;
-}
-
 // "$" followed by up to eight hex digits reads as a 32-bit integer; anything
 // else after the "$" reads as 0.
 Value HexValue(const Value& v) {
@@ -63,8 +51,8 @@ int64_t ShiftCount(int64_t r) {
 
 } // namespace
 
-Value TZelmont::ReadElement(const Value& whole, const std::vector<Value>& subs, uint8_t* kind) {
-    switch (subs.size()) {
+Value TZelmont::ReadElement(const Value& whole, ValueSpan subs, uint8_t* kind) {
+    switch (subs.size) {
     case 0: return whole;
     case 1: {
         int64_t k;
@@ -102,7 +90,7 @@ Value TZelmont::functionReference(std::string_view target) {
     return Value();
 }
 
-Value TZelmont::resolveName(std::string_view name, const NameKey* key, const std::vector<Value>& group) {
+Value TZelmont::resolveName(std::string_view name, const NameKey* key, ValueSpan group) {
     NameKey local;
     if (!key) {
         local = NameKey(name);
@@ -118,29 +106,20 @@ Value TZelmont::resolveName(std::string_view name, const NameKey* key, const std
     return HexValue(Value(name));
 }
 
-Value TZelmont::resolveWord(const WordInfo& w, std::vector<Value>& parked, size_t& pi, std::vector<Value>& subs,
-                            size_t& si) {
-    auto group = [&]() {
-        std::vector<Value> g;
-        for (int i = 0; i < w.subscripts && si < subs.size(); ++i) g.push_back(std::move(subs[si++]));
-        return g;
-    };
+Value TZelmont::resolveWord(const WordInfo& w, LiftedValues& parked, LiftedValues& subs) {
+    auto group = [&]() { return subs.group(static_cast<size_t>(w.subscripts)); };
     switch (w.kind) {
-    case WordInfo::SysPop: return pi < parked.size() ? std::move(parked[pi++]) : systemStack_.pop();
+    case WordInfo::SysPop: return parked.more() ? parked.take() : systemStack_.pop();
     case WordInfo::LoopLimit: return frame().loopLimit;
     case WordInfo::LoopCounter: return frame().loopCounter;
     case WordInfo::Constant: return w.constant;
-    case WordInfo::LoopList: {
-        auto g = group();
-        return ReadElement(frame().loopList, g, nullptr);
-    }
+    case WordInfo::LoopList: return ReadElement(frame().loopList, group(), nullptr);
     case WordInfo::SysName: {
-        Value temp = pi < parked.size() ? std::move(parked[pi++]) : systemStack_.pop();
-        auto g = group();
-        return HexValue(ReadElement(temp, g, nullptr));
+        Value temp = parked.more() ? parked.take() : systemStack_.pop();
+        return HexValue(ReadElement(temp, group(), nullptr));
     }
     case WordInfo::Member: {
-        auto g = group();
+        ValueSpan g = group();
         frame().result.clear();
         CallTarget(w.text);
         std::string name = frame().result.str();
@@ -175,12 +154,9 @@ std::string TZelmont::buildDynamicWord(const DynamicWord& word) {
 
 Value TZelmont::ResolveWordText(std::string_view text) {
     WordInfo w = ClassifyWord(text);
-    int n = w.subscripts;
-    std::vector<Value> parked;
-    std::vector<Value> subs;
-    if (n > 0) subs = LiftTop(frame().subscripts, static_cast<size_t>(n));
-    size_t pi = 0, si = 0;
-    return resolveWord(w, parked, pi, subs, si);
+    LiftedValues parked, subs;
+    if (w.subscripts > 0) subs.lift(frame().subscripts.items(), static_cast<size_t>(w.subscripts));
+    return resolveWord(w, parked, subs);
 }
 
 void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& stop) {
@@ -444,6 +420,8 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             return node ? &node->value : nullptr;
         }
         case NumericStep::Parked: return &sys[parkedFrom + step.parked];
+        case NumericStep::LoopLimit: return &frame().loopLimit;
+        case NumericStep::LoopCounter: return &frame().loopCounter;
         case NumericStep::Operator: break;
         }
         return nullptr;
@@ -518,37 +496,26 @@ Value TZelmont::numericValue(const NumericResult& r) {
 Value TZelmont::ExpandStr(const Postfix& pf) {
     if (pf.items.size() == 1 && pf.parkedValues == 0 && pf.elementSubscripts == 0 && !pf.unclosedString &&
         pf.items[0].type == PostfixItem::Word) {
-        std::vector<Value> none;
-        size_t at = 0;
-        return resolveWord(pf.items[0].word, none, at, none, at);
+        LiftedValues none;
+        return resolveWord(pf.items[0].word, none, none);
     }
     if (!pf.numeric.empty()) {
         NumericResult r;
         if (evalNumeric(pf, r)) return numericValue(r);
     }
-    std::vector<Value> parked;
-    if (pf.parkedValues > 0) {
-        size_t k = static_cast<size_t>(pf.parkedValues);
-        auto& items = systemStack_.items();
-        size_t available = std::min(k, items.size());
-        size_t from = items.size() - available;
-        parked.reserve(k);
-        for (size_t i = 0; i < available; ++i) parked.push_back(std::move(items[from + i]));
-        items.resize(from);
-        parked.resize(k);
-    }
-    std::vector<Value> subs;
-    if (pf.elementSubscripts > 0) subs = LiftTop(frame().subscripts, static_cast<size_t>(pf.elementSubscripts));
-    size_t pi = 0, si = 0;
+    // Parked values missing from the system stack read as empty after the
+    // ones present; missing subscripts as empty before them.
+    LiftedValues parked, subs;
+    if (pf.parkedValues > 0) parked.lift(systemStack_.items(), static_cast<size_t>(pf.parkedValues), true);
+    if (pf.elementSubscripts > 0) subs.lift(frame().subscripts.items(), static_cast<size_t>(pf.elementSubscripts));
     const auto& items = pf.items;
     // The most frequent shapes, a single word and "a b op", without the stack.
     if (!pf.unclosedString) {
-        if (items.size() == 1 && items[0].type == PostfixItem::Word)
-            return resolveWord(items[0].word, parked, pi, subs, si);
+        if (items.size() == 1 && items[0].type == PostfixItem::Word) return resolveWord(items[0].word, parked, subs);
         if (items.size() == 3 && items[0].type == PostfixItem::Word && items[1].type == PostfixItem::Word &&
             items[2].type == PostfixItem::Operator && items[2].op != Op::Not) {
-            Value l = resolveWord(items[0].word, parked, pi, subs, si);
-            Value r = resolveWord(items[1].word, parked, pi, subs, si);
+            Value l = resolveWord(items[0].word, parked, subs);
+            Value r = resolveWord(items[1].word, parked, subs);
             bool stop = false;
             Value result = binaryOperator(items[2].op, std::move(l), std::move(r), stop);
             return stop ? Value() : result;
@@ -559,7 +526,7 @@ Value TZelmont::ExpandStr(const Postfix& pf) {
     for (const PostfixItem& item : pf.items) {
         switch (item.type) {
         case PostfixItem::Word: {
-            Value v = resolveWord(item.word, parked, pi, subs, si);
+            Value v = resolveWord(item.word, parked, subs);
             evalStack_.push_back(std::move(v));
             break;
         }

@@ -167,10 +167,9 @@ bool TZelmont::appendInPlace(DecodedLine& l, DecodedLine& assign) {
     if (!node || node->isReference) return false;
     if (assign.tag == Tag::lvr && holder != &frame().variables) return false;
     if (node->value.startsWith('$')) return false; // reads as a hexadecimal number
-    std::vector<Value> none;
-    size_t noneAt = 0;
+    LiftedValues none;
     for (size_t k = 1; k < items.size(); k += 2) {
-        Value r = resolveWord(items[k].word, none, noneAt, none, noneAt);
+        Value r = resolveWord(items[k].word, none, none);
         Number a, b;
         if (r.number(b) && node->value.number(a)) {
             size_t base = evalStack_.size();
@@ -309,11 +308,14 @@ struct Handlers {
         case TargetAry: f.subscripts.push(std::move(v)); return;
         default: break;
         }
+        // Every pending subscript of the frame belongs to this assignment.
+        auto& subs = f.subscripts.items();
         if (global) {
-            z.AssignGlobal(l.name, std::move(v), z.TakeAllSubscripts(), &l.nameCache);
+            z.AssignGlobal(l.name, std::move(v), subs, &l.nameCache);
         } else {
-            z.AssignLocal(l.name, std::move(v), z.TakeAllSubscripts());
+            z.AssignLocal(l.name, std::move(v), subs);
         }
+        subs.clear();
     }
     static void Exe_Gvr(TZelmont& z, DecodedLine& l) { assign(z, l, true); }
     static void Exe_Lvr(TZelmont& z, DecodedLine& l) { assign(z, l, false); }

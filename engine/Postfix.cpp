@@ -291,6 +291,10 @@ void PlanNumeric(Postfix& pf) {
                 step.kind = NumericStep::Constant;
             } else if (w.kind == WordInfo::Name && w.subscripts == 0) {
                 step.kind = NumericStep::Name;
+            } else if (w.kind == WordInfo::LoopLimit) {
+                step.kind = NumericStep::LoopLimit;
+            } else if (w.kind == WordInfo::LoopCounter) {
+                step.kind = NumericStep::LoopCounter;
             } else if (w.kind == WordInfo::SysPop) {
                 step.kind = NumericStep::Parked;
                 step.parked = parked++;

@@ -66,12 +66,13 @@ struct PostfixItem {
     std::unique_ptr<DynamicWord> dynamic;
 };
 
-// Expressions made only of numbers, plain variables, parked values and the
+// Expressions made only of numbers, plain variables, parked values, loop
+// registers and the
 // arithmetic and comparison operators get a plan that works on numbers
 // directly; when an operand turns out not to be a number the plan gives up and
 // the expression is evaluated the general way (the plan has no side effects).
 struct NumericStep {
-    enum Kind : uint8_t { Constant, Name, Parked, Operator };
+    enum Kind : uint8_t { Constant, Name, Parked, LoopLimit, LoopCounter, Operator };
     Kind kind = Constant;
     Op op = Op::Unknown;
     uint16_t item = 0;   // the word's index in items

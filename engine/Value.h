@@ -178,6 +178,56 @@ class Value {
     mutable Payload* p_ = nullptr;
 };
 
+// A run of values that one element access reads (its subscripts).
+struct ValueSpan {
+    const Value* data = nullptr;
+    size_t size = 0;
+    ValueSpan() = default;
+    ValueSpan(const Value* d, size_t n) : data(d), size(n) {}
+    ValueSpan(const std::vector<Value>& v) : data(v.data()), size(v.size()) {}
+    const Value& operator[](size_t i) const { return data[i]; }
+};
+
+// Values lifted off the top of a stack for one expression and handed out in
+// push order; a few stay inside the object.
+class LiftedValues {
+  public:
+    LiftedValues() = default;
+    LiftedValues(const LiftedValues&) = delete;
+    LiftedValues& operator=(const LiftedValues&) = delete;
+    // Takes the top `count` items; missing ones are empty and stand first
+    // (or last, when missingLast).
+    void lift(std::vector<Value>& items, size_t count, bool missingLast = false) {
+        if (count > kInline) {
+            heap_.resize(count);
+            data_ = heap_.data();
+        }
+        size_t available = count < items.size() ? count : items.size();
+        size_t from = items.size() - available;
+        size_t at = missingLast ? 0 : count - available;
+        for (size_t i = 0; i < available; ++i) data_[at + i] = std::move(items[from + i]);
+        items.resize(from);
+        size_ = count;
+    }
+    bool more() const { return next_ < size_; }
+    Value take() { return std::move(data_[next_++]); }
+    // The next k values (fewer when fewer are left).
+    ValueSpan group(size_t k) {
+        size_t n = size_ - next_ < k ? size_ - next_ : k;
+        ValueSpan g(data_ + next_, n);
+        next_ += n;
+        return g;
+    }
+
+  private:
+    static constexpr size_t kInline = 4;
+    Value inline_[kInline];
+    std::vector<Value> heap_;
+    Value* data_ = inline_;
+    size_t size_ = 0;
+    size_t next_ = 0;
+};
+
 // Splits a text into lines at CR, LF or CR LF; a final line break starts no
 // further line.
 void SplitLines(std::string_view text, std::vector<std::string>& out);

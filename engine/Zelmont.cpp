@@ -269,8 +269,8 @@ std::vector<Value> TZelmont::TakeAllSubscripts() {
     return subs;
 }
 
-void TZelmont::StoreElement(TVarNode& node, Value value, std::vector<Value>& subs) {
-    switch (subs.size()) {
+void TZelmont::StoreElement(TVarNode& node, Value value, ValueSpan subs) {
+    switch (subs.size) {
     case 0: node.value = std::move(value); return;
     case 1: {
         int64_t k;
@@ -294,7 +294,7 @@ void TZelmont::StoreElement(TVarNode& node, Value value, std::vector<Value>& sub
     }
 }
 
-void TZelmont::AssignGlobal(const NameKey& key, Value value, std::vector<Value> subs, LookupCache* cache) {
+void TZelmont::AssignGlobal(const NameKey& key, Value value, ValueSpan subs, LookupCache* cache) {
     if (cache) {
         TVarNode* node = frame().variables.findVisibleCached(key, *cache);
         if (node && !node->isReference) {
@@ -314,8 +314,7 @@ void TZelmont::AssignGlobal(const NameKey& key, Value value, std::vector<Value> 
     // parameter keeps the assigned value too, so reading it agrees.
     int hops = 0;
     while (target->isReference && hops++ < 10000) {
-        std::vector<Value> copy = subs;
-        StoreElement(*target, value, copy);
+        StoreElement(*target, value, subs);
         NameKey referenced(target->referencedName);
         TVarList* from = holder->outer;
         TVarNode* next = from ? from->findVisible(referenced, &holder) : nullptr;
@@ -328,7 +327,7 @@ void TZelmont::AssignGlobal(const NameKey& key, Value value, std::vector<Value> 
     StoreElement(*target, std::move(value), subs);
 }
 
-void TZelmont::AssignLocal(const NameKey& key, Value value, std::vector<Value> subs) {
+void TZelmont::AssignLocal(const NameKey& key, Value value, ValueSpan subs) {
     StoreElement(*frame().variables.add(key), std::move(value), subs);
 }
 

@@ -104,14 +104,13 @@ class TZelmont {
 
     // Variables (find visible, global and local assignment with subscripts).
     TVarNode* FindVisible(const NameKey& key) { return frame().variables.findVisible(key); }
-    void AssignGlobal(const NameKey& key, Value value, std::vector<Value> subscripts,
-                      LookupCache* cache = nullptr);
-    void AssignLocal(const NameKey& key, Value value, std::vector<Value> subscripts);
+    void AssignGlobal(const NameKey& key, Value value, ValueSpan subscripts, LookupCache* cache = nullptr);
+    void AssignLocal(const NameKey& key, Value value, ValueSpan subscripts);
     // Writes a by-reference argument back (the reference stack's top names it).
     void WriteBack(Value value);
     // Reads a value with subscripts (push order); kind tells how it was read.
-    Value ReadElement(const Value& whole, const std::vector<Value>& subscripts, uint8_t* kind);
-    static void StoreElement(TVarNode& node, Value value, std::vector<Value>& subscripts);
+    Value ReadElement(const Value& whole, ValueSpan subscripts, uint8_t* kind);
+    static void StoreElement(TVarNode& node, Value value, ValueSpan subscripts);
     // Takes every pending subscript of the current frame (push order).
     std::vector<Value> TakeAllSubscripts();
 
@@ -135,9 +134,8 @@ class TZelmont {
     void registerCommands();
     void fillConstants();
     void dispatch(DecodedLine& line);
-    Value resolveWord(const WordInfo& word, std::vector<Value>& parked, size_t& parkedNext,
-                      std::vector<Value>& subscripts, size_t& subscriptNext);
-    Value resolveName(std::string_view name, const NameKey* key, const std::vector<Value>& groupSubscripts);
+    Value resolveWord(const WordInfo& word, LiftedValues& parked, LiftedValues& subscripts);
+    Value resolveName(std::string_view name, const NameKey* key, ValueSpan groupSubscripts);
     Value functionReference(std::string_view target);
     std::string buildDynamicWord(const DynamicWord& word);
     // The numeric plan of an expression (see Postfix.h). On success the
