@@ -55,16 +55,72 @@ void LineStore::joinInto(std::string& out) const {
 
 void LineStore::compact() {
     if (deadCount == 0) return;
+    // An index of distinct keys survives: its hashes move with the lines and
+    // the slots are filled again without reading a key.
+    bool keepIndex = index_ && !index_->duplicates;
     size_t w = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (dead[i]) continue;
-        if (w != i) lines[w] = std::move(lines[i]);
+        if (w != i) {
+            lines[w] = std::move(lines[i]);
+            if (keepIndex) index_->hashes[w] = index_->hashes[i];
+        }
         ++w;
     }
     lines.resize(w);
     dead.clear();
     deadCount = 0;
-    index_.reset();
+    if (!keepIndex) {
+        index_.reset();
+        return;
+    }
+    index_->hashes.resize(w);
+    auto& slots = index_->slots;
+    std::fill(slots.begin(), slots.end(), 0u);
+    size_t mask = slots.size() - 1;
+    for (size_t i = 0; i < w; ++i) {
+        size_t at = index_->hashes[i] & mask;
+        while (slots[at] != 0) at = (at + 1) & mask;
+        slots[at] = static_cast<uint32_t>(i + 1);
+    }
+    index_->used = w;
+}
+
+void LineStore::writeKeyLine(std::string_view key, std::string line) {
+    if (!index_) buildIndex();
+    if (index_->duplicates || key.find('=') != std::string_view::npos) {
+        // The general way: the key of the line may differ from the key asked.
+        int64_t i = findKey(key);
+        if (i >= 0) removeLine(static_cast<size_t>(i));
+        appendLine(std::move(line));
+        return;
+    }
+    uint64_t h = FoldedHash(key);
+    bool found;
+    int64_t slot = probe(key, h, found);
+    if (slot < 0) { // no free slot: cannot happen while the table is kept half empty
+        appendLine(std::move(line));
+        return;
+    }
+    auto& slotRef = index_->slots[static_cast<size_t>(slot)];
+    if (found) {
+        size_t i = slotRef - 1;
+        if (i + 1 == lines.size()) { // already the last line: replace it
+            lines[i] = std::move(line);
+            return;
+        }
+        if (dead.empty()) dead.assign(lines.size(), 0);
+        dead[i] = 1;
+        ++deadCount;
+        std::string().swap(lines[i]);
+    }
+    lines.push_back(std::move(line));
+    if (!dead.empty()) dead.push_back(0);
+    index_->hashes.push_back(h);
+    if (slotRef == 0) ++index_->used;
+    slotRef = static_cast<uint32_t>(lines.size());
+    if (!found) growIndex();
+    if (deadCount > 32 && deadCount > lines.size() / 2) compact();
 }
 
 void LineStore::buildIndex() {
@@ -517,10 +573,8 @@ void Value::writeKey(std::string_view key, const Value& v) {
     line.push_back('=');
     line.append(keep.str());
     LineStore& ls = mutableLines();
-    int64_t i = ls.findKey(key);
-    if (i >= 0) ls.removeLine(static_cast<size_t>(i));
     bool breaks = HasLineBreak(line);
-    ls.appendLine(std::move(line));
+    ls.writeKeyLine(key, std::move(line));
     if (breaks) {
         str();
         p_->lines.reset();

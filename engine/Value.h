@@ -41,6 +41,9 @@ class LineStore {
     int64_t findKey(std::string_view key);
     void removeLine(size_t index);
     void appendLine(std::string line);
+    // Writes the line "key=..." for a key: the line holding the key, if any,
+    // is removed and the new line goes to the end.
+    void writeKeyLine(std::string_view key, std::string line);
     void dropIndex() { index_.reset(); }
 
   private:

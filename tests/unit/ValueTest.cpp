@@ -124,6 +124,51 @@ TEST(Value, ManyHashOverwritesStayCorrect) {
     EXPECT_EQ(v.readLine(199).str(), "k199=398");
 }
 
+// Random writes and reads against a plain model: a list of "key=value" lines
+// where a write removes the first line of its key (compared without case) and
+// appends the new line. Few keys and many writes force tombstones, compaction
+// and index rebuilds; keys holding "=" take the general path.
+TEST(Value, RandomHashWritesAgreeWithAPlainLineModel) {
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    auto keyOf = [](const std::string& line) { return line.substr(0, line.find('=')); };
+    const std::vector<std::string> keys = {"a", "B", "b", "word", "WORD", "x=y", "k1", "k2", "k3", "k4", "long key"};
+    uint32_t seed = 12345;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    Value v;
+    std::vector<std::string> model;
+    for (int step = 0; step < 20000; ++step) {
+        const std::string& key = keys[next() % keys.size()];
+        if (next() % 4 == 0) {
+            std::string expected;
+            for (const auto& line : model)
+                if (lower(keyOf(line)) == lower(key)) {
+                    expected = line.substr(line.find('=') + 1);
+                    break;
+                }
+            ASSERT_EQ(v.readKey(key).str(), expected) << "step " << step;
+            continue;
+        }
+        std::string value = std::to_string(next());
+        for (size_t i = 0; i < model.size(); ++i)
+            if (lower(keyOf(model[i])) == lower(key)) {
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        model.push_back(key + "=" + value);
+        v.writeKey(key, Value(value));
+        if (step % 997 == 0) {
+            std::string text;
+            for (const auto& line : model) text += line + "\r\n";
+            ASSERT_EQ(v.str(), text) << "step " << step;
+        }
+    }
+    ASSERT_EQ(v.lineCount(), model.size());
+    for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(v.readLine(static_cast<int64_t>(i)).str(), model[i]);
+}
+
 TEST(Value, ElementValuesWithLineBreaksBecomeSeveralLines) {
     Value v;
     v.writeLine(0, Value("a\r\nb"));
