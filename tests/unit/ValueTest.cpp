@@ -125,21 +125,21 @@ TEST(Value, ManyHashOverwritesStayCorrect) {
 }
 
 // Random writes and reads against a plain model: a list of "key=value" lines
-// where a write removes the first line of its key (compared without case) and
-// appends the new line. Few keys and many writes force tombstones, compaction
-// and index rebuilds; keys holding "=" take the general path.
-TEST(Value, RandomHashWritesAgreeWithAPlainLineModel) {
+// where a write removes the first line whose key (the text before its first
+// "=", compared without case) is the key written, and appends the new line.
+// Few keys and many writes force tombstones, compaction and index rebuilds. A
+// key holding "=" is never found again, so its lines pile up as duplicates.
+static void CheckHashWritesAgainstModel(const std::vector<std::string>& keys, int steps) {
     auto lower = [](std::string s) {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
     };
     auto keyOf = [](const std::string& line) { return line.substr(0, line.find('=')); };
-    const std::vector<std::string> keys = {"a", "B", "b", "word", "WORD", "x=y", "k1", "k2", "k3", "k4", "long key"};
     uint32_t seed = 12345;
     auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     Value v;
     std::vector<std::string> model;
-    for (int step = 0; step < 20000; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const std::string& key = keys[next() % keys.size()];
         if (next() % 4 == 0) {
             std::string expected;
@@ -167,6 +167,11 @@ TEST(Value, RandomHashWritesAgreeWithAPlainLineModel) {
     }
     ASSERT_EQ(v.lineCount(), model.size());
     for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(v.readLine(static_cast<int64_t>(i)).str(), model[i]);
+}
+
+TEST(Value, RandomHashWritesAgreeWithAPlainLineModel) {
+    CheckHashWritesAgainstModel({"a", "B", "b", "word", "WORD", "k1", "k2", "k3", "k4", "long key"}, 20000);
+    CheckHashWritesAgainstModel({"a", "x=y", "b", "x"}, 3000);
 }
 
 TEST(Value, ElementValuesWithLineBreaksBecomeSeveralLines) {
