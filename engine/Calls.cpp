@@ -111,8 +111,11 @@ bool TZelmont::resultUsed() const {
     return next < code_.size() && code_[next] == "arg:0";
 }
 
-void TZelmont::callMember(std::string_view receiver, std::string_view memberName, TZel_Object* given) {
-    std::string r = LowerText(receiver);
+void TZelmont::callMember(std::string_view receiver, std::string_view memberName, TZel_Object* given,
+                          MemberSite* site) {
+    std::string folded;
+    if (!site) folded = LowerText(receiver);
+    const std::string& r = site ? site->receiverFolded : folded;
     if (r == "system") {
         CallTarget(memberName);
         return;
@@ -158,12 +161,13 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             noObject();
             return;
         }
-    } else if (TZel_Object* named = FindVisible(NameKey(receiver)) ? nullptr : classes_.findClass(receiver)) {
-        cls = named;
+    } else if (TVarNode* node = site ? frame().variables.findVisibleCached(site->receiverKey, site->receiverCache)
+                                      : FindVisible(NameKey(receiver));
+               !node && classes_.findClass(receiver)) {
+        cls = classes_.findClass(receiver);
         staticAccess = true;
         system_.memberClassName = cls->className;
     } else {
-        TVarNode* node = FindVisible(NameKey(receiver));
         int64_t number;
         if (!node || !ReadInteger(node->value.str(), number)) {
             if (LowerText(memberName) == "call") {
@@ -173,7 +177,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             noObject();
             return;
         }
-        instance = instanceOf(node->value);
+        auto found = system_.instances.find(number);
+        instance = found == system_.instances.end() ? nullptr : found->second;
         if (!instance) {
             noObject();
             return;
@@ -197,12 +202,22 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     }
     // 3. The member, in the class or an ancestor; a count suffix that finds
     // nothing is tried without it.
-    std::string m(memberName);
+    std::string m;
     TZel_MethodInfo* member = nullptr;
     TZel_Object* holder = nullptr;
     bool triedCount = false;
     std::string plain;
-    for (;;) {
+    bool cached = site && site->found && site->cls == cls && site->changes == TZel_Object::changes &&
+                  site->arguments == frame().mainStack.size() && site->propertySet == frame().propertySet;
+    if (cached) {
+        member = site->found;
+        holder = site->holder;
+        if (site->below) system_.memberClassName = site->below->className;
+        m = site->name;
+    } else {
+        m.assign(memberName);
+    }
+    for (; !cached;) {
         TZel_Object* below = nullptr;
         for (TZel_Object* c = cls; c; below = c, c = c->parent) {
             if ((member = c->findMember(m))) {
@@ -231,6 +246,17 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             return;
         }
         m.erase(colon);
+    }
+    if (site && !cached) {
+        site->found = member;
+        site->holder = holder;
+        site->below = nullptr;
+        for (TZel_Object* c = cls; c && c != holder; c = c->parent) site->below = c;
+        site->cls = cls;
+        site->changes = TZel_Object::changes;
+        site->arguments = frame().mainStack.size();
+        site->propertySet = frame().propertySet;
+        site->name = m;
     }
     TZelBase& f = frame();
     if (member->visibility == "prv" && r != "self") {
@@ -336,6 +362,10 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         Value v;
         if (!TakeArgument(v)) return;
         f.propertySet = false;
+        if (f.subscripts.empty()) {
+            member->values[key] = std::move(v);
+            return;
+        }
         TVarNode temp;
         auto it = member->values.find(key);
         if (it != member->values.end()) temp.value = it->second;
@@ -345,7 +375,13 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         return;
     }
     auto it = member->values.find(key);
-    if (it != member->values.end()) f.result.append(it->second.str());
+    if (it == member->values.end()) return;
+    // Reading into an empty result shares the value (and the number known of it).
+    if (f.result.empty()) {
+        f.result = it->second;
+    } else {
+        f.result.append(it->second.str());
+    }
 }
 
 void TZelmont::freeReceiver(std::string_view receiver, TZel_ObjectBase* popped) {

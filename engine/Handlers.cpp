@@ -260,6 +260,21 @@ struct Handlers {
             z.callFunction(l.cachedFunctionLine);
             return;
         }
+        // "receiver.member" that names no command or function: a member call.
+        const std::string& t = l.operand;
+        size_t dot = t.find('.');
+        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && t != "super") {
+            if (!l.memberSite) {
+                l.memberSite = std::make_unique<MemberSite>();
+                MemberSite& site = *l.memberSite;
+                site.receiver = t.substr(0, dot);
+                site.member = t.substr(dot + 1);
+                site.receiverFolded = LowerText(site.receiver);
+                site.receiverKey = NameKey(site.receiver);
+            }
+            z.callMember(l.memberSite->receiver, l.memberSite->member, nullptr, l.memberSite.get());
+            return;
+        }
         z.CallTarget(l.operand);
     }
 

@@ -13,6 +13,7 @@ std::string Fold(std::string_view s) {
 } // namespace
 
 TZel_MethodInfo* TZel_Object::addMember(std::unique_ptr<TZel_MethodInfo> member) {
+    ++changes;
     std::string folded = Fold(member->name);
     auto it = index_.find(folded);
     if (it != index_.end()) {
@@ -71,9 +72,13 @@ TZel_MethodInfo* TZel_Object::AddMember(std::string_view name, std::string_view 
     return addMember(std::move(m));
 }
 
-void TZel_ObjectList::addLibraryClass(TZel_Object* cls) { byName_[Fold(cls->className)] = cls; }
+void TZel_ObjectList::addLibraryClass(TZel_Object* cls) {
+    ++TZel_Object::changes;
+    byName_[Fold(cls->className)] = cls;
+}
 
 TZel_Object* TZel_ObjectList::addClass(std::unique_ptr<TZel_Object> cls) {
+    ++TZel_Object::changes;
     std::string folded = Fold(cls->className);
     TZel_Object* raw = cls.get();
     classes_.push_back(std::move(cls));

@@ -54,6 +54,9 @@ struct TZel_MethodInfo {
 class TZel_Object {
   public:
     virtual ~TZel_Object() = default;
+    // Counts every change to any class or member table, so that what a call
+    // line found can be kept until something changes.
+    static inline uint64_t changes = 1;
     std::string className;
     TZel_Object* parent = nullptr;
 

@@ -205,8 +205,13 @@ void TZelmont::PopFrame() {
 
 void TZelmont::CollectGarbage(TZelBase& f) {
     if (!system_.garbageCollection || system_.instances.empty()) return;
+    // A whole number outside the range of live object numbers names no
+    // instance, whatever its text: skip it without producing the text.
+    int64_t lowest = system_.instances.begin()->first, highest = system_.instances.rbegin()->first;
     std::vector<std::string> texts;
     f.variables.forEach([&](const TVarNode& node) {
+        int64_t n;
+        if (node.kind != TVarNode::Array && node.value.cachedWhole(n) && (n < lowest || n > highest)) return;
         if (node.kind == TVarNode::Array) {
             for (size_t i = 0; i < node.value.lineCount(); ++i) {
                 std::string line = node.value.readLine(static_cast<int64_t>(i)).str();

@@ -21,6 +21,25 @@
 
 namespace velloc {
 
+// A call line "receiver.member": the split target, and the member the last
+// call found, kept while the class tables are unchanged and the next call
+// looks alike (same class, argument count and property mode).
+struct MemberSite {
+    std::string receiver;
+    std::string member;
+    std::string receiverFolded;
+    NameKey receiverKey;
+    LookupCache receiverCache;
+    const TZel_Object* cls = nullptr;
+    uint64_t changes = 0;
+    size_t arguments = 0;
+    bool propertySet = false;
+    TZel_MethodInfo* found = nullptr;
+    TZel_Object* holder = nullptr;
+    TZel_Object* below = nullptr; // the class searched before the holder, if any
+    std::string name;             // the member's name as found (count suffix included)
+};
+
 // One instruction line, decoded the first time the list is loaded.
 struct DecodedLine {
     Tag tag = Tag::Unknown;
@@ -45,6 +64,7 @@ struct DecodedLine {
     uint32_t cacheStamp = 0;
     CommandBody cachedBody = nullptr;
     int64_t cachedFunctionLine = -1;
+    std::unique_ptr<MemberSite> memberSite; // a cmd line naming "receiver.member"
 };
 
 // A number met by an expression's numeric plan.
@@ -150,7 +170,8 @@ class TZelmont {
     void setPeer(const Value& objectNumber, const Value& peerNumber);
     void closeClassDeclaration();
     void callSuper();
-    void callMember(std::string_view receiver, std::string_view member, TZel_Object* given = nullptr);
+    void callMember(std::string_view receiver, std::string_view member, TZel_Object* given = nullptr,
+                    MemberSite* site = nullptr);
     void runVariableCode(std::string_view name);
     void freeReceiver(std::string_view receiver, TZel_ObjectBase* popped);
   public:
