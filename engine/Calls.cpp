@@ -108,7 +108,7 @@ TZel_ObjectBase* TZelmont::instanceOf(const Value& objectNumber) const {
 bool TZelmont::resultUsed() const {
     TZelBase* f = system_.current();
     size_t next = static_cast<size_t>(f->currentLine) + 1;
-    return next < code_.size() && code_[next] == "arg:0";
+    return next < code_.size() && std::string_view(code_[next]) == "arg:0";
 }
 
 void TZelmont::callMember(std::string_view receiver, std::string_view memberName, TZel_Object* given,
@@ -116,7 +116,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     std::string folded;
     if (!site) folded = LowerText(receiver);
     const std::string& r = site ? site->receiverFolded : folded;
-    if (r == "system") {
+    if (std::string_view(r) == "system") {
         CallTarget(memberName);
         return;
     }
@@ -133,7 +133,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     bool staticAccess = false;
     if (cls) {
         system_.memberClassName = cls->className;
-    } else if (r == "self") {
+    } else if (std::string_view(r) == "self") {
         instance = system_.currentObject;
         if (!instance) {
             cls = classes_.findClass(system_.callClassName);
@@ -143,13 +143,13 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             }
             system_.memberClassName = cls->className;
         }
-    } else if (r == "%obj%") {
+    } else if (std::string_view(r) == "%obj%") {
         instance = popped = instanceOf(frame().objects.pop());
         if (!instance) {
             noObject();
             return;
         }
-    } else if (r == "super") {
+    } else if (std::string_view(r) == "super") {
         instance = system_.currentObject;
         if (!instance) {
             noObject();
@@ -192,7 +192,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         if (!cls) cls = instance->descriptor();
     }
     // 2. "super" looks in the parent of the class that holds the running method.
-    if (r == "super") {
+    if (std::string_view(r) == "super") {
         TZel_Object* holder = system_.currentClass ? system_.currentClass : cls;
         cls = holder ? holder->parent : nullptr;
         if (!cls) {
@@ -259,11 +259,11 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         site->name = m;
     }
     TZelBase& f = frame();
-    if (member->visibility == "prv" && r != "self") {
+    if (std::string_view(member->visibility) == "prv" && std::string_view(r) != "self") {
         notFound(m);
         return;
     }
-    if (member->kind != "prp") {
+    if (std::string_view(member->kind) != "prp") {
         size_t given = f.mainStack.size();
         if (given > static_cast<size_t>(member->argumentCount) && !f.propertySet) {
             ReportError(FormatMessage(SJIS("SystemError: 引数が多すぎます。`%s.%s`"), {receiver, m}));
@@ -274,11 +274,11 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             return;
         }
     }
-    if (staticAccess && !member->isStatic() && member->kind != "constructor") {
+    if (staticAccess && !member->isStatic() && std::string_view(member->kind) != "constructor") {
         ReportError(FormatMessage(SJIS("SystemError: `%s.%s`はstatic宣言されていません。"), {receiver, m}));
         return;
     }
-    if (member->kind == "prp") {
+    if (std::string_view(member->kind) == "prp") {
         const std::string& accessor = f.propertySet ? member->setter : member->getter;
         TZel_MethodInfo* target = accessor.empty() ? nullptr : holder->findMember(accessor);
         if (!target) {
@@ -293,7 +293,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     }
     // A script member: its body runs in a frame of its own.
     if (member->startLine != -1) {
-        bool constructor = member->kind == "constructor";
+        bool constructor = std::string_view(member->kind) == "constructor";
         TZel_ObjectBase* created = nullptr;
         if (constructor && !instance) {
             created = new TZel_ObjectBase(holder);
@@ -326,7 +326,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         }
         // Kept where FreeInstance can see it: the body may free that object.
         savedObjects_.push_back(system_.currentObject);
-        system_.currentObject = (r == "super" && instance) ? instance->peer() : instance;
+        system_.currentObject = (std::string_view(r) == "super" && instance) ? instance->peer() : instance;
         bool used = resultUsed();
         MemberResult result;
         member->body(member->owner, f, system_, result);
@@ -387,9 +387,9 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
 void TZelmont::freeReceiver(std::string_view receiver, TZel_ObjectBase* popped) {
     std::string r = LowerText(receiver);
     TZel_ObjectBase* target = nullptr;
-    if (r == "%obj%") {
+    if (std::string_view(r) == "%obj%") {
         target = popped;
-    } else if (r != "super") {
+    } else if (std::string_view(r) != "super") {
         if (TVarNode* node = FindVisible(NameKey(receiver))) target = instanceOf(node->value);
     }
     if (!target) {
