@@ -316,6 +316,8 @@ def parse_args(argv):
     parser.add_argument("--list", action="store_true", help="list the benchmarks and exit")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every run's time")
     args = parser.parse_args(argv)
+    # The programs run inside bench/, so a relative runtime path is taken from here.
+    args.runtime = os.path.abspath(args.runtime)
     if args.runs < 1:
         parser.error("--runs must be at least 1")
     return args
