@@ -494,10 +494,22 @@ Value TZelmont::numericValue(const NumericResult& r) {
 }
 
 Value TZelmont::ExpandStr(const Postfix& pf) {
-    if (pf.items.size() == 1 && pf.parkedValues == 0 && pf.elementSubscripts == 0 && !pf.unclosedString &&
+    if (pf.items.size() == 1 && pf.elementSubscripts == 0 && !pf.unclosedString &&
         pf.items[0].type == PostfixItem::Word) {
-        LiftedValues none;
-        return resolveWord(pf.items[0].word, none, none);
+        // One word: a variable, a literal or a parked value, read directly.
+        const WordInfo& w = pf.items[0].word;
+        switch (w.kind) {
+        case WordInfo::Name:
+            if (TVarNode* node = frame().variables.findVisibleCached(w.key, w.cache)) return HexValue(node->value);
+            break;
+        case WordInfo::Constant: return w.constant;
+        case WordInfo::SysPop: return systemStack_.pop();
+        default: break;
+        }
+        if (pf.parkedValues == 0) {
+            LiftedValues none;
+            return resolveWord(w, none, none);
+        }
     }
     if (!pf.numeric.empty()) {
         NumericResult r;

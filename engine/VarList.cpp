@@ -50,7 +50,8 @@ TVarNode* TVarList::add(const NameKey& key) {
     } else {
         fresh = std::make_unique<Slot>();
     }
-    ++changes;
+    serial = ++nextSerial;
+    if (this != top) ++changes;
     entries_.push_back(Entry{key.hash, std::move(fresh)});
     Slot* slot = entries_.back().slot.get();
     TVarNode* node = &slot->node;
@@ -65,7 +66,6 @@ TVarNode* TVarList::add(const NameKey& key) {
 
 void TVarList::clear() {
     if (entries_.empty()) return;
-    ++changes;
     index_.reset();
     for (auto& e : entries_) {
         if (spare_.size() >= 16) break;

@@ -37,9 +37,11 @@ struct TVarNode : Counted<TVarNode> {
 class TVarList;
 
 // Where a name was found the last time a line looked it up: valid while the
-// same list is current and no list has changed its names or links since.
+// same list (in the same use) is current and no list below it has gained a
+// name since.
 struct LookupCache {
     const TVarList* list = nullptr;
+    uint64_t serial = 0;
     uint64_t changes = 0;
     TVarNode* node = nullptr;
 };
@@ -48,24 +50,30 @@ class TVarList {
   public:
     TVarList* outer = nullptr;
 
-    // Counts the changes that can alter what a name finds: a list gaining or
-    // losing names, or a list linked to another outer list than before.
+    // What a lookup from a list finds depends on the names of the lists on
+    // its chain. Every list gets a new serial when it is linked to a frame
+    // and when it gains a name, so a cache entry of that list lapses; a list
+    // gaining a name while some other list lies on top of it (a global made
+    // from inside a call) may change lookups from the lists above it, so
+    // that also counts as a change for all. Lists are emptied only when their
+    // frame ends, after every frame above it.
     static inline uint64_t changes = 1;
-    // Links this list to the list of the frame below.
+    static inline uint64_t nextSerial = 1;
+    static inline const TVarList* top = nullptr; // the list of the current frame
+    uint64_t serial = 0;
+
+    // Links this list to the list of the frame below and makes it current.
     void link(TVarList* below) {
-        if (below != lastOuter_) {
-            lastOuter_ = below;
-            ++changes;
-        }
         outer = below;
+        serial = ++nextSerial;
+        top = this;
     }
     TVarNode* findVisibleCached(const NameKey& key, LookupCache& cache) const {
-        if (cache.list == this && cache.changes == changes) return cache.node;
+        if (cache.list == this && cache.serial == serial && cache.changes == changes) return cache.node;
         TVarNode* node = findVisible(key);
-        if (node) cache = LookupCache{this, changes, node};
+        if (node) cache = LookupCache{this, serial, changes, node};
         return node;
     }
-
     TVarNode* findLocal(const NameKey& key) const;
     TVarNode* findLocal(std::string_view name) const { return findLocal(NameKey(name)); }
     // Searches this list, then each outer list in turn; holder, when given,
@@ -90,7 +98,6 @@ class TVarList {
         std::unique_ptr<Slot> slot;
     };
     std::vector<Entry> entries_;
-    TVarList* lastOuter_ = nullptr; // kept by clear(): a list linked alike again finds alike
     std::vector<std::unique_ptr<Slot>> spare_; // slots of cleared variables, reused by add
     // Built once the list grows past a handful of names.
     std::unique_ptr<std::unordered_map<size_t, TVarNode*>> index_;

@@ -64,6 +64,7 @@ TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, Runti
     RegisterLibraryClasses(classes_, host_.windowed());
     fillConstants();
     system_.frames.push_back(firstFrame_.get());
+    firstFrame_->variables.link(nullptr);
     if (Debug::Enabled(Debug::Dump)) Debug::DumpCode(code_);
 }
 
@@ -188,6 +189,7 @@ void TZelmont::PopFrame() {
     system_.frames.pop_back();
     TZelBase* q = system_.current();
     if (q) {
+        TVarList::top = &q->variables;
         q->result = std::move(p->result);
         auto& qi = q->objects.items();
         auto& pi = p->objects.items();
