@@ -391,20 +391,14 @@ const std::string& Value::str() const {
     return p_->text;
 }
 
-bool Value::startsWith(char c) const {
-    if (!p_) return false;
-    if (!p_->textValid && !p_->lines) return c == '-' ? p_->num < 0 : (c >= '0' && c <= '9' && p_->num >= 0);
-    if (!p_->textValid) {
-        // The first live line, without joining the whole text.
-        const LineStore& ls = *p_->lines;
-        for (size_t i = 0; i < ls.lines.size(); ++i) {
-            if (!ls.dead.empty() && ls.dead[i]) continue;
-            return ls.lines[i].empty() ? c == '\r' : ls.lines[i][0] == c;
-        }
-        return false;
+bool Value::linesStartWith(char c) const {
+    // The first live line, without joining the whole text.
+    const LineStore& ls = *p_->lines;
+    for (size_t i = 0; i < ls.lines.size(); ++i) {
+        if (!ls.dead.empty() && ls.dead[i]) continue;
+        return ls.lines[i].empty() ? c == '\r' : ls.lines[i][0] == c;
     }
-    const std::string& s = str();
-    return !s.empty() && s[0] == c;
+    return false;
 }
 
 bool Value::wholeNumber(int64_t& out) const {
@@ -427,10 +421,9 @@ bool Value::isTrue() const {
     return IsTrue(str());
 }
 
-bool Value::isZeroText() const {
-    if (!p_) return false;
-    if (!p_->textValid && !p_->lines) return p_->isInt && p_->ival == 0;
-    return p_->text.size() == 1 && p_->text[0] == '0';
+bool Value::zeroTextOfLines() const {
+    const std::string& t = str();
+    return t.size() == 1 && t[0] == '0';
 }
 
 bool Value::number(Number& out) const {

@@ -110,7 +110,12 @@ class Value {
     bool empty() const;
     bool isTrue() const;
     // Whether the text is exactly "0".
-    bool isZeroText() const;
+    bool isZeroText() const {
+        if (!p_) return false;
+        if (!p_->textValid && !p_->lines) return p_->isInt && p_->ival == 0;
+        if (!p_->textValid) return zeroTextOfLines();
+        return p_->text.size() == 1 && p_->text[0] == '0';
+    }
     // Reads the value as a number (cached). False when it is no number.
     bool number(Number& out) const;
     // Reads the value as a number that is a whole 64-bit integer (cached).
@@ -135,7 +140,12 @@ class Value {
     }
     // Whether the text begins with the byte c, without producing a text that
     // is not there yet.
-    bool startsWith(char c) const;
+    bool startsWith(char c) const {
+        if (!p_) return false;
+        if (p_->textValid) return !p_->text.empty() && p_->text[0] == c;
+        if (!p_->lines) return c == '-' ? p_->num < 0 : (c >= '0' && c <= '9' && p_->num >= 0);
+        return linesStartWith(c);
+    }
     // Reads the value as a decimal integer text within 32 bits (subscripts).
     bool subscript(int64_t& out) const;
     void clear() {
@@ -175,6 +185,8 @@ class Value {
     void release() noexcept {
         if (p_ && --p_->refs == 0) freePayload(p_);
     }
+    bool zeroTextOfLines() const;
+    bool linesStartWith(char c) const;
     static Payload* newPayload();
     static void freePayload(Payload* p) noexcept;
     Payload* unique();

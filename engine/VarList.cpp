@@ -26,8 +26,8 @@ TVarNode* TVarList::findLocal(const NameKey& key) const {
         auto it = index_->find(key.hash);
         return it == index_->end() ? nullptr : it->second;
     }
-    for (const auto& e : entries_)
-        if (e.hash == key.hash) return &e.slot->node;
+    for (size_t i = 0; i < used_; ++i)
+        if (entries_[i].hash == key.hash) return &entries_[i].slot->node;
     return nullptr;
 }
 
@@ -43,40 +43,34 @@ TVarNode* TVarList::findVisible(const NameKey& key, const TVarList** holder) con
 
 TVarNode* TVarList::add(const NameKey& key) {
     if (TVarNode* existing = findLocal(key)) return existing;
-    std::unique_ptr<Slot> fresh;
-    if (!spare_.empty()) {
-        fresh = std::move(spare_.back());
-        spare_.pop_back();
-    } else {
-        fresh = std::make_unique<Slot>();
-    }
     serial = ++nextSerial;
     if (this != top) ++changes;
-    entries_.push_back(Entry{key.hash, std::move(fresh)});
-    Slot* slot = entries_.back().slot.get();
-    TVarNode* node = &slot->node;
+    if (used_ == entries_.size()) entries_.push_back(Entry{0, std::make_unique<Slot>()});
+    Entry& e = entries_[used_++];
+    e.hash = key.hash;
+    TVarNode* node = &e.slot->node;
     if (index_) {
         index_->emplace(key.hash, node);
-    } else if (entries_.size() > kIndexThreshold) {
+    } else if (used_ > kIndexThreshold) {
         index_ = std::make_unique<std::unordered_map<size_t, TVarNode*>>();
-        for (auto& e : entries_) index_->emplace(e.hash, &e.slot->node);
+        for (size_t i = 0; i < used_; ++i) index_->emplace(entries_[i].hash, &entries_[i].slot->node);
     }
     return node;
 }
 
 void TVarList::clear() {
-    if (entries_.empty()) return;
+    if (used_ == 0) return;
     index_.reset();
-    for (auto& e : entries_) {
-        if (spare_.size() >= 16) break;
-        TVarNode& n = e.slot->node;
-        n.referencedName.clear();
+    for (size_t i = 0; i < used_; ++i) {
+        TVarNode& n = entries_[i].slot->node;
+        if (!n.referencedName.empty()) n.referencedName.clear();
         n.isReference = false;
         n.kind = TVarNode::Scalar;
         n.value.clear();
-        spare_.push_back(std::move(e.slot));
     }
-    entries_.clear();
+    used_ = 0;
+    // A list that once held very many names does not keep them all.
+    if (entries_.size() > 64) entries_.resize(16);
 }
 
 } // namespace velloc

@@ -82,14 +82,15 @@ class TVarList {
     // Adds a variable; an existing one of that name stays and is returned.
     TVarNode* add(const NameKey& key);
     void clear();
-    size_t size() const { return entries_.size(); }
+    size_t size() const { return used_; }
     template <typename F> void forEach(F&& f) const {
-        for (const auto& e : entries_) f(e.slot->node);
+        for (size_t i = 0; i < used_; ++i) f(entries_[i].slot->node);
     }
 
   private:
     // Heap slots keep nodes in place while the vector grows; the name is
-    // known by its identity alone.
+    // known by its identity alone. Entries past used_ are cleared slots
+    // kept for the next names.
     struct Slot {
         TVarNode node;
     };
@@ -98,7 +99,7 @@ class TVarList {
         std::unique_ptr<Slot> slot;
     };
     std::vector<Entry> entries_;
-    std::vector<std::unique_ptr<Slot>> spare_; // slots of cleared variables, reused by add
+    size_t used_ = 0;
     // Built once the list grows past a handful of names.
     std::unique_ptr<std::unordered_map<size_t, TVarNode*>> index_;
 };

@@ -195,7 +195,7 @@ void TZelmont::PopFrame() {
         auto& pi = p->objects.items();
         if (!pi.empty()) qi.insert(qi.begin(), std::make_move_iterator(pi.begin()), std::make_move_iterator(pi.end()));
     }
-    if (system_.garbageCollection) CollectGarbage(*p);
+    if (system_.garbageCollection && !system_.instances.empty()) CollectGarbage(*p);
     if (p == firstFrame_.get()) return;
     p->reset();
     if (framePool_.size() < 64) {
