@@ -411,6 +411,13 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
     if (sys.size() < parked) return false;
     size_t parkedFrom = sys.size() - parked;
     TVarList& variables = frame().variables;
+    // Element words read their subscripts, in source order, from the top of
+    // the frame's subscript stack; the values read are kept here meanwhile.
+    auto& pending = frame().subscripts.items();
+    size_t subscripts = static_cast<size_t>(pf.elementSubscripts);
+    if (pending.size() < subscripts) return false;
+    size_t subscriptsFrom = pending.size() - subscripts;
+    Value elements[Postfix::kNumericElements];
     auto operand = [&](const NumericStep& step) -> const Value* {
         switch (step.kind) {
         case NumericStep::Constant: return &pf.items[step.item].word.constant;
@@ -418,6 +425,14 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             const WordInfo& w = pf.items[step.item].word;
             TVarNode* node = variables.findVisibleCached(w.key, w.cache);
             return node ? &node->value : nullptr;
+        }
+        case NumericStep::Element: {
+            const WordInfo& w = pf.items[step.item].word;
+            TVarNode* node = variables.findVisibleCached(w.key, w.cache);
+            if (!node) return nullptr;
+            Value& v = elements[step.parked];
+            v = ReadElement(node->value, ValueSpan(&pending[subscriptsFrom + step.parked], 1), &node->kind);
+            return &v;
         }
         case NumericStep::Parked: return &sys[parkedFrom + step.parked];
         case NumericStep::LoopLimit: return &frame().loopLimit;
@@ -435,10 +450,18 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             if (step.kind != NumericStep::Operator) {
                 const Value* v = operand(step);
                 if (!v) return false;
-                if (!v->cachedWhole(stack[top++])) {
-                    whole = false;
-                    break;
+                if (!v->cachedWhole(stack[top])) {
+                    // Read the text once; a number that is not whole goes on
+                    // in extended precision, anything else the general way.
+                    Number n;
+                    bool isInt;
+                    if (!v->numberWithoutJoin(n, isInt, stack[top])) return false;
+                    if (!isInt) {
+                        whole = false;
+                        break;
+                    }
                 }
+                ++top;
                 continue;
             }
             int64_t r = stack[--top];
@@ -468,6 +491,7 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             out.whole = stack[0];
             out.isInt = true;
             if (parked) sys.resize(parkedFrom);
+            if (subscripts) pending.resize(subscriptsFrom);
             return true;
         }
     }
@@ -485,6 +509,7 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
     }
     out = stack[0];
     if (parked) sys.resize(parkedFrom);
+    if (subscripts) pending.resize(subscriptsFrom);
     return true;
 }
 

@@ -271,10 +271,10 @@ bool NumericOperator(Op op) {
 }
 
 void PlanNumeric(Postfix& pf) {
-    if (pf.unclosedString || pf.elementSubscripts != 0 || pf.items.size() < 3 || pf.items.size() > 255) return;
+    if (pf.unclosedString || pf.items.size() < 3 || pf.items.size() > 255) return;
     std::vector<NumericStep> plan;
     int depth = 0;
-    uint16_t parked = 0;
+    uint16_t parked = 0, elements = 0;
     for (size_t k = 0; k < pf.items.size(); ++k) {
         const PostfixItem& item = pf.items[k];
         NumericStep step;
@@ -291,6 +291,9 @@ void PlanNumeric(Postfix& pf) {
                 step.kind = NumericStep::Constant;
             } else if (w.kind == WordInfo::Name && w.subscripts == 0) {
                 step.kind = NumericStep::Name;
+            } else if (w.kind == WordInfo::Name && w.subscripts == 1 && elements < Postfix::kNumericElements) {
+                step.kind = NumericStep::Element;
+                step.parked = elements++;
             } else if (w.kind == WordInfo::LoopLimit) {
                 step.kind = NumericStep::LoopLimit;
             } else if (w.kind == WordInfo::LoopCounter) {
@@ -307,7 +310,7 @@ void PlanNumeric(Postfix& pf) {
         }
         plan.push_back(step);
     }
-    if (depth != 1 || parked != pf.parkedValues) return;
+    if (depth != 1 || parked != pf.parkedValues || elements != pf.elementSubscripts) return;
     pf.numeric = std::move(plan);
 }
 

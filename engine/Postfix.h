@@ -66,17 +66,18 @@ struct PostfixItem {
     std::unique_ptr<DynamicWord> dynamic;
 };
 
-// Expressions made only of numbers, plain variables, parked values, loop
-// registers and the
+// Expressions made only of numbers, plain variables, elements with one
+// subscript, parked values, loop registers and the
 // arithmetic and comparison operators get a plan that works on numbers
 // directly; when an operand turns out not to be a number the plan gives up and
 // the expression is evaluated the general way (the plan has no side effects).
 struct NumericStep {
-    enum Kind : uint8_t { Constant, Name, Parked, LoopLimit, LoopCounter, Operator };
+    enum Kind : uint8_t { Constant, Name, Element, Parked, LoopLimit, LoopCounter, Operator };
     Kind kind = Constant;
     Op op = Op::Unknown;
     uint16_t item = 0;   // the word's index in items
-    uint16_t parked = 0; // for Parked: its index among the parked values
+    uint16_t parked = 0; // for Parked: its index among the parked values; for
+                         // Element: its subscript's index among the subscripts
 };
 
 struct Postfix {
@@ -85,7 +86,8 @@ struct Postfix {
     int parkedValues = 0;       // %sys% items, paired with the system stack in source order
     int elementSubscripts = 0;  // subscripts taken by element words, in source order
     bool unclosedString = false; // a quoted string runs to the end of the text
-    static constexpr int kNumericDepth = 16; // deepest evaluation stack of a numeric plan
+    static constexpr int kNumericDepth = 16;   // deepest evaluation stack of a numeric plan
+    static constexpr int kNumericElements = 4; // most element words (one subscript each) in one
 };
 
 std::unique_ptr<Postfix> DecodePostfix(std::string_view text);
