@@ -214,21 +214,31 @@ void Cmd_Split(TZelBase& f, TZelSystem& s) {
     std::string_view sep = separatorValue.str();
     std::string_view text = textValue.str();
     if (sep.empty() || text.empty()) return;
-    std::string out;
+    // The pieces are the lines of the result. Without a line break inside the
+    // text they are kept as its line list at once (so counting and reading
+    // them costs no second split); otherwise the text is made and split later.
+    std::vector<std::string> pieces;
     size_t front = 0;
     size_t i = 0;
     while (i < text.size()) {
         if (text.size() - i >= sep.size() && text.compare(i, sep.size(), sep) == 0) {
-            out.append(text.substr(front, i - front));
-            out.append(kLineBreak);
+            pieces.emplace_back(text.substr(front, i - front));
             front = i + sep.size();
             i = front;
             continue;
         }
         i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
     }
-    if (front < text.size()) {
-        out.append(text.substr(front));
+    if (front < text.size()) pieces.emplace_back(text.substr(front));
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
+        Value result;
+        if (!pieces.empty()) result.mutableLines().lines = std::move(pieces);
+        SetResult(f, std::move(result));
+        return;
+    }
+    std::string out;
+    for (const std::string& piece : pieces) {
+        out.append(piece);
         out.append(kLineBreak);
     }
     SetResult(f, Value(std::move(out)));
