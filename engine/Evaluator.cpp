@@ -326,6 +326,9 @@ namespace {
 
 void SetWhole(NumericResult& r, int64_t v) {
     r.whole = v;
+    // Never leave an undefined extended number behind: copying one may trap
+    // into the FPU's slow path.
+    r.n = 0;
     r.isInt = true;
 }
 
@@ -489,6 +492,7 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         }
         if (whole) {
             out.whole = stack[0];
+            out.n = 0;
             out.isInt = true;
             if (parked) sys.resize(parkedFrom);
             if (subscripts) pending.resize(subscriptsFrom);
