@@ -416,11 +416,15 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
     TVarList& variables = frame().variables;
     // Element words read their subscripts, in source order, from the top of
     // the frame's subscript stack; the values read are kept here meanwhile.
-    auto& pending = frame().subscripts.items();
     size_t subscripts = static_cast<size_t>(pf.elementSubscripts);
-    if (pending.size() < subscripts) return false;
-    size_t subscriptsFrom = pending.size() - subscripts;
-    Value elements[Postfix::kNumericElements];
+    std::vector<Value>* pending = nullptr;
+    size_t subscriptsFrom = 0;
+    if (subscripts) {
+        pending = &frame().subscripts.items();
+        if (pending->size() < subscripts) return false;
+        subscriptsFrom = pending->size() - subscripts;
+    }
+    Value* elements = numericElements_;
     auto operand = [&](const NumericStep& step) -> const Value* {
         switch (step.kind) {
         case NumericStep::Constant: return &pf.items[step.item].word.constant;
@@ -434,7 +438,7 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             TVarNode* node = variables.findVisibleCached(w.key, w.cache);
             if (!node) return nullptr;
             Value& v = elements[step.parked];
-            v = ReadElement(node->value, ValueSpan(&pending[subscriptsFrom + step.parked], 1), &node->kind);
+            v = ReadElement(node->value, ValueSpan(&(*pending)[subscriptsFrom + step.parked], 1), &node->kind);
             return &v;
         }
         case NumericStep::Parked: return &sys[parkedFrom + step.parked];
@@ -495,7 +499,7 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             out.n = 0;
             out.isInt = true;
             if (parked) sys.resize(parkedFrom);
-            if (subscripts) pending.resize(subscriptsFrom);
+            if (subscripts) releaseElements(*pending, subscriptsFrom);
             return true;
         }
     }
@@ -513,8 +517,13 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
     }
     out = stack[0];
     if (parked) sys.resize(parkedFrom);
-    if (subscripts) pending.resize(subscriptsFrom);
+    if (subscripts) releaseElements(*pending, subscriptsFrom);
     return true;
+}
+
+void TZelmont::releaseElements(std::vector<Value>& pending, size_t from) {
+    pending.resize(from);
+    for (Value& v : numericElements_) v.clear();
 }
 
 Value TZelmont::numericValue(const NumericResult& r) {

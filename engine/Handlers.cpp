@@ -113,6 +113,8 @@ void TZelmont::fuseGroups(size_t from) {
         if (d.tag == Tag::arg && d.form == ArgZero &&
             (decoded_[i + 1].tag == Tag::gvr || decoded_[i + 1].tag == Tag::lvr))
             d.fuse = DecodedLine::FuseAssign;
+        if (d.tag == Tag::exp && decoded_[i + 1].tag == Tag::arg && decoded_[i + 1].form == ArgReturn)
+            d.fuse = DecodedLine::FuseReturn;
         if (d.tag != Tag::exp || decoded_[i + 1].tag != Tag::arg || decoded_[i + 1].form != ArgZero) continue;
         d.fuse = DecodedLine::FuseArg;
         if (i + 2 < decoded_.size()) {
@@ -191,6 +193,25 @@ struct Handlers {
 
     static void Exe_Str(TZelmont& z, DecodedLine& l) { z.frame().result.append(l.operand); }
 
+    // arg:return: leave the blocks of the running body, then continue at the
+    // line that closes it, so that the call ends at once.
+    static void returnValue(TZelmont& z, DecodedLine& l) {
+        int64_t here = z.frame().currentLine;
+        for (;;) {
+            TZelBase* c = z.system_.current();
+            if (!c || !c->caller || c->isCall || c->isBoundary) break;
+            z.PopFrame();
+        }
+        // The body's closing line, found once per return line.
+        int64_t target = l.returnTarget;
+        if (target <= here || target >= static_cast<int64_t>(z.decoded_.size()) ||
+            z.decoded_[static_cast<size_t>(target)].tag != Tag::ujp) {
+            target = z.findReturnTarget(here);
+            l.returnTarget = target;
+        }
+        z.frame().currentLine = target - 1;
+    }
+
     static void Exe_Arg(TZelmont& z, DecodedLine& l) {
         TZelBase& f = z.frame();
         switch (l.form) {
@@ -200,25 +221,7 @@ struct Handlers {
             f.result = std::move(v);
             return;
         }
-        case ArgReturn: {
-            // Leave the blocks of the running body, then continue at the line
-            // that closes it, so that the call ends at once.
-            int64_t here = f.currentLine;
-            for (;;) {
-                TZelBase* c = z.system_.current();
-                if (!c || !c->caller || c->isCall || c->isBoundary) break;
-                z.PopFrame();
-            }
-            // The body's closing line, found once per return line.
-            int64_t target = l.returnTarget;
-            if (target <= here || target >= static_cast<int64_t>(z.decoded_.size()) ||
-                z.decoded_[static_cast<size_t>(target)].tag != Tag::ujp) {
-                target = z.findReturnTarget(here);
-                l.returnTarget = target;
-            }
-            z.frame().currentLine = target - 1;
-            return;
-        }
+        case ArgReturn: returnValue(z, l); return;
         default:
             if (l.fuse == DecodedLine::FuseAssign && f.mainStack.empty() &&
                 static_cast<size_t>(f.currentLine) + 1 < z.decoded_.size()) {
@@ -258,6 +261,7 @@ struct Handlers {
         }
         if (l.cachedFunctionLine >= 0) {
             z.callFunction(l.cachedFunctionLine);
+            bindParameters(z);
             return;
         }
         // "receiver.member" that names no command or function: a member call.
@@ -346,12 +350,27 @@ struct Handlers {
                 return;
             }
         }
-        if (l.fuse >= DecodedLine::FuseAssign && !l.postfix->numeric.empty() && numericGroup(z, l)) return;
+        if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseJump) && !l.postfix->numeric.empty() &&
+            numericGroup(z, l))
+            return;
         TZelBase* before = z.system_.current();
         Value v = z.ExpandStr(*l.postfix);
         TZelBase& f = z.frame();
         if (l.fuse == DecodedLine::FuseNone || z.aborted_ || &f != before) {
             f.result = std::move(v);
+            return;
+        }
+        if (l.fuse == DecodedLine::FuseReturn) {
+            // The value, then arg:return, then the closing ujp line it leads to.
+            f.result = std::move(v);
+            f.currentLine += 1;
+            returnValue(z, z.decoded_[static_cast<size_t>(f.currentLine)]);
+            TZelBase& g = z.frame();
+            size_t closing = static_cast<size_t>(g.currentLine + 1);
+            if (closing < z.decoded_.size()) {
+                g.currentLine += 1;
+                Exe_Ujp(z, z.decoded_[closing]);
+            }
             return;
         }
         size_t at = static_cast<size_t>(f.currentLine);
@@ -464,6 +483,19 @@ struct Handlers {
             z.userCommands_.AddFunction(l.operand, z.hasPendingFunctionStart_ ? z.pendingFunctionStart_ : -1);
         }
         z.touchTables();
+    }
+
+    // The parameter lines that open a body just called, run at once.
+    static void bindParameters(TZelmont& z) {
+        if (z.tracing_) return;
+        TZelBase& f = z.frame();
+        for (;;) {
+            size_t next = static_cast<size_t>(f.currentLine + 1);
+            if (next >= z.decoded_.size() || z.decoded_[next].tag != Tag::prm) return;
+            f.currentLine += 1;
+            Exe_Prm(z, z.decoded_[next]);
+            if (z.aborted_) return;
+        }
     }
 
     static void Exe_Prm(TZelmont& z, DecodedLine& l) {

@@ -55,7 +55,9 @@ struct DecodedLine {
     // An `exp` line that heads a frequent group runs the group in one step:
     // exp+arg (value straight to the main stack), exp+arg+gvr/lvr and
     // exp+arg+jmp (when the main stack is empty, so the value is the one taken).
-    enum Fuse : uint8_t { FuseNone, FuseArg, FuseAssign, FuseJump };
+    // exp+arg:return (the value returned, then the blocks left and the call
+    // ended when the body's closing line follows) runs in one step too.
+    enum Fuse : uint8_t { FuseNone, FuseArg, FuseAssign, FuseJump, FuseReturn };
     uint8_t fuse = FuseNone;
     // "x = x + y" with y a literal or a plain name: appends in place when it
     // concatenates, so building a text in a loop costs what is added.
@@ -161,6 +163,8 @@ class TZelmont {
     // The numeric plan of an expression (see Postfix.h). On success the
     // parked values it read are taken off the system stack.
     bool evalNumeric(const Postfix& expression, NumericResult& out);
+    void releaseElements(std::vector<Value>& pending, size_t from);
+    Value numericElements_[Postfix::kNumericElements]; // elements read by a numeric plan
     static Value numericValue(const NumericResult& r);
     void applyOperator(Op op, std::vector<Value>& stack, size_t base, bool& stop);
     Value binaryOperator(Op op, Value left, Value right, bool& stop);
