@@ -402,6 +402,28 @@ bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, Nume
     }
 }
 
+// The whole-number results of binaryOperator; false where it would leave 64
+// bits or the plain range, or needs extended precision.
+inline bool WholeOperator(Op op, int64_t l, int64_t r, int64_t& x) {
+    const int64_t kPlain = 1000000000000000LL;
+    switch (op) {
+    case Op::Add: return !__builtin_add_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Sub: return !__builtin_sub_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Mul: return !__builtin_mul_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Mod:
+        if (r == 0) return false;
+        x = r == -1 ? 0 : l % r;
+        return true;
+    case Op::Eq: x = l == r; return true;
+    case Op::Ne: x = l != r; return true;
+    case Op::Lt: x = l < r; return true;
+    case Op::Le: x = l <= r; return true;
+    case Op::Gt: x = l > r; return true;
+    case Op::Ge: x = l >= r; return true;
+    default: return false;
+    }
+}
+
 bool ReadOperand(const Value& v, NumericResult& out) {
     return v.numberWithoutJoin(out.n, out.isInt, out.whole);
 }
@@ -448,6 +470,22 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         }
         return nullptr;
     };
+    auto done = [&](int64_t whole) {
+        out.whole = whole;
+        out.n = 0;
+        out.isInt = true;
+        if (parked) sys.resize(parkedFrom);
+        if (subscripts) releaseElements(*pending, subscriptsFrom);
+        return true;
+    };
+    // "a b op" over two known whole numbers, the most frequent case.
+    if (pf.numeric.size() == 3) {
+        const Value* a = operand(pf.numeric[0]);
+        const Value* b = operand(pf.numeric[1]);
+        int64_t l, r, x;
+        if (a && b && a->cachedWhole(l) && b->cachedWhole(r) && WholeOperator(pf.numeric[2].op, l, r, x))
+            return done(x);
+    }
     // Whole numbers first, in 64 bits, while every operand and result is one.
     {
         int64_t stack[Postfix::kNumericDepth];
@@ -473,35 +511,12 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             }
             int64_t r = stack[--top];
             int64_t& l = stack[top - 1];
-            const int64_t kPlain = 1000000000000000LL;
             int64_t x;
-            switch (step.op) {
-            case Op::Add: whole = !__builtin_add_overflow(l, r, &x) && x > -kPlain && x < kPlain; break;
-            case Op::Sub: whole = !__builtin_sub_overflow(l, r, &x) && x > -kPlain && x < kPlain; break;
-            case Op::Mul: whole = !__builtin_mul_overflow(l, r, &x) && x > -kPlain && x < kPlain; break;
-            case Op::Mod:
-                whole = r != 0;
-                x = r == -1 ? 0 : (whole ? l % r : 0);
-                break;
-            case Op::Eq: x = l == r; break;
-            case Op::Ne: x = l != r; break;
-            case Op::Lt: x = l < r; break;
-            case Op::Le: x = l <= r; break;
-            case Op::Gt: x = l > r; break;
-            case Op::Ge: x = l >= r; break;
-            default: whole = false; break;
-            }
+            whole = WholeOperator(step.op, l, r, x);
             if (!whole) break;
             l = x;
         }
-        if (whole) {
-            out.whole = stack[0];
-            out.n = 0;
-            out.isInt = true;
-            if (parked) sys.resize(parkedFrom);
-            if (subscripts) releaseElements(*pending, subscriptsFrom);
-            return true;
-        }
+        if (whole) return done(stack[0]);
     }
     // Otherwise in extended precision, as the general path would.
     NumericResult stack[Postfix::kNumericDepth];
