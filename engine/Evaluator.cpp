@@ -478,13 +478,28 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         if (subscripts) releaseElements(*pending, subscriptsFrom);
         return true;
     };
-    // "a b op" over two known whole numbers, the most frequent case.
+    // "a b op" over two whole numbers, the most frequent case. An operand
+    // read once here (an element, a text not yet read as a number) is not
+    // read again unless the general pass is needed.
+    auto wholeOperand = [](const Value* v, int64_t& out, bool& number) {
+        number = true;
+        if (v->cachedWhole(out)) return true;
+        Number n;
+        bool isInt;
+        number = v->numberWithoutJoin(n, isInt, out);
+        return number && isInt;
+    };
     if (pf.numeric.size() == 3) {
         const Value* a = operand(pf.numeric[0]);
-        const Value* b = operand(pf.numeric[1]);
+        if (!a) return false;
         int64_t l, r, x;
-        if (a && b && a->cachedWhole(l) && b->cachedWhole(r) && WholeOperator(pf.numeric[2].op, l, r, x))
-            return done(x);
+        bool number;
+        if (wholeOperand(a, l, number)) {
+            const Value* b = operand(pf.numeric[1]);
+            if (!b) return false;
+            if (wholeOperand(b, r, number) && WholeOperator(pf.numeric[2].op, l, r, x)) return done(x);
+        }
+        if (!number) return false; // some operand is no number: the general way
     }
     // Whole numbers first, in 64 bits, while every operand and result is one.
     {
