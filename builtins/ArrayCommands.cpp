@@ -219,15 +219,15 @@ void Cmd_Split(TZelBase& f, TZelSystem& s) {
     // them costs no second split); otherwise the text is made and split later.
     std::vector<std::string> pieces;
     size_t front = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text.size() - i >= sep.size() && text.compare(i, sep.size(), sep) == 0) {
-            pieces.emplace_back(text.substr(front, i - front));
-            front = i + sep.size();
-            i = front;
-            continue;
-        }
-        i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+    size_t i = 0; // a character boundary at or before the next place to look
+    // Look for the separator's bytes, then make sure the place found begins a
+    // character (walking the characters from the last place that did).
+    for (size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, i)) {
+        while (i < at) i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i != at) continue; // inside a double-byte character: look further on
+        pieces.emplace_back(text.substr(front, at - front));
+        front = at + sep.size();
+        i = front;
     }
     if (front < text.size()) pieces.emplace_back(text.substr(front));
     if (text.find_first_of("\r\n") == std::string_view::npos) {

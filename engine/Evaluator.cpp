@@ -572,6 +572,8 @@ Value TZelmont::ExpandStr(const Postfix& pf) {
             break;
         case WordInfo::Constant: return w.constant;
         case WordInfo::SysPop: return systemStack_.pop();
+        case WordInfo::LoopLimit: return frame().loopLimit;
+        case WordInfo::LoopCounter: return frame().loopCounter;
         default: break;
         }
         if (pf.parkedValues == 0) {
