@@ -84,7 +84,7 @@ std::vector<std::string>& EditableLines(TVarNode& node) {
 std::vector<std::string> LinesOf(const Value& v) {
     const std::string& text = v.str();
     std::vector<std::string> out;
-    if (text.find_first_of(kLineBreak) == std::string::npos) {
+    if (!HasLineBreak(text)) {
         out.push_back(text);
     } else {
         SplitLines(text + kLineBreak, out);
@@ -230,7 +230,7 @@ void Cmd_Split(TZelBase& f, TZelSystem& s) {
         i = front;
     }
     if (front < text.size()) pieces.emplace_back(text.substr(front));
-    if (text.find_first_of("\r\n") == std::string_view::npos) {
+    if (!HasLineBreak(text)) {
         Value result;
         if (!pieces.empty()) result.mutableLines().lines = std::move(pieces);
         SetResult(f, std::move(result));

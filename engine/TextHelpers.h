@@ -8,12 +8,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace velloc {
 
 inline bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Whether the text holds a CR or an LF (two byte searches, not one search per
+// byte as a search for a set would do).
+inline bool HasLineBreak(std::string_view s) {
+    return !s.empty() && (std::memchr(s.data(), '\n', s.size()) || std::memchr(s.data(), '\r', s.size()));
+}
 
 // True when byte i (1-based) of s is the second byte of a double-byte character.
 // Throws HostFailure("Illegal Index") for i outside 1..length.

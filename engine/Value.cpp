@@ -26,7 +26,6 @@ std::string_view HashLineKey(std::string_view line) {
 }
 
 namespace {
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 } // namespace
 
