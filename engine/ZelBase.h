@@ -123,7 +123,9 @@ struct TZelSystem {
     // trailing "/"); empty while no program was attached.
     std::string extractedDirectory;
 
-    TZelBase* current() const { return frames.empty() ? nullptr : frames.back(); }
+    // The current frame (the back of frames), kept at hand for the run loop.
+    TZelBase* top = nullptr;
+    TZelBase* current() const { return top; }
 };
 
 } // namespace velloc

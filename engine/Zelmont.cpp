@@ -64,6 +64,7 @@ TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, Runti
     RegisterLibraryClasses(classes_, host_.windowed());
     fillConstants();
     system_.frames.push_back(firstFrame_.get());
+    system_.top = firstFrame_.get();
     firstFrame_->variables.link(nullptr);
     if (Debug::Enabled(Debug::Dump)) Debug::DumpCode(code_);
 }
@@ -77,6 +78,7 @@ TZelmont::~TZelmont() {
     for (TZelBase* f : system_.frames)
         if (f != firstFrame_.get()) delete f;
     system_.frames.clear();
+    system_.top = nullptr;
 }
 
 void TZelmont::registerCommands() {
@@ -180,6 +182,7 @@ TZelBase* TZelmont::PushFrame(int64_t level, bool takeObjects) {
         if (takeObjects) f->objects.items().swap(below->objects.items());
     }
     system_.frames.push_back(f);
+    system_.top = f;
     return f;
 }
 
@@ -187,6 +190,7 @@ void TZelmont::PopFrame() {
     if (system_.frames.empty()) return;
     TZelBase* p = system_.frames.back();
     system_.frames.pop_back();
+    system_.top = system_.frames.empty() ? nullptr : system_.frames.back();
     TZelBase* q = system_.current();
     if (q) {
         TVarList::top = &q->variables;

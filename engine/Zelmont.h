@@ -100,7 +100,7 @@ class TZelmont {
 
     // --- state shared with handlers, command bodies and member bodies ---
     TZelSystem& system() { return system_; }
-    TZelBase& frame() { return *system_.frames.back(); }
+    TZelBase& frame() { return *system_.top; }
     RuntimeHost& host() { return host_; }
     TZelCommand& commands() { return commands_; }
     TUsrCmdTable& userCommands() { return userCommands_; }
