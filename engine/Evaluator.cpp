@@ -581,6 +581,25 @@ Value TZelmont::ExpandStr(const Postfix& pf) {
             return resolveWord(w, none, none);
         }
     }
+    if (pf.items.size() == 1 && pf.elementSubscripts == 1 && pf.parkedValues == 0 && !pf.unclosedString &&
+        pf.items[0].type == PostfixItem::Word && !frame().subscripts.empty()) {
+        // One element ("a[i]", a loop list's line): its subscript is the top
+        // of the frame's subscripts.
+        const WordInfo& w = pf.items[0].word;
+        auto& pending = frame().subscripts.items();
+        if (w.kind == WordInfo::LoopList) {
+            Value sub = std::move(pending.back());
+            pending.pop_back();
+            return ReadElement(frame().loopList, ValueSpan(&sub, 1), nullptr);
+        }
+        if (w.kind == WordInfo::Name) {
+            if (TVarNode* node = frame().variables.findVisibleCached(w.key, w.cache)) {
+                Value sub = std::move(pending.back());
+                pending.pop_back();
+                return HexValue(ReadElement(node->value, ValueSpan(&sub, 1), &node->kind));
+            }
+        }
+    }
     if (!pf.numeric.empty()) {
         NumericResult r;
         if (evalNumeric(pf, r)) return numericValue(r);
