@@ -561,6 +561,22 @@ Value TZelmont::numericValue(const NumericResult& r) {
     return Value::FromRounded(r.n);
 }
 
+bool TZelmont::readSingleWord(const WordInfo& w, Value& out) {
+    switch (w.kind) {
+    case WordInfo::Name:
+        if (TVarNode* node = frame().variables.findVisibleCached(w.key, w.cache)) {
+            out = HexValue(node->value);
+            return true;
+        }
+        return false;
+    case WordInfo::Constant: out = w.constant; return true;
+    case WordInfo::SysPop: out = systemStack_.pop(); return true;
+    case WordInfo::LoopLimit: out = frame().loopLimit; return true;
+    case WordInfo::LoopCounter: out = frame().loopCounter; return true;
+    default: return false;
+    }
+}
+
 Value TZelmont::ExpandStr(const Postfix& pf) {
     if (pf.items.size() == 1 && pf.elementSubscripts == 0 && !pf.unclosedString &&
         pf.items[0].type == PostfixItem::Word) {

@@ -102,7 +102,15 @@ DecodedLine DecodeLine(const std::string& text) {
 void TZelmont::decodeAll(size_t from) {
     decoded_.resize(from);
     decoded_.reserve(code_.size());
-    for (size_t i = from; i < code_.size(); ++i) decoded_.push_back(DecodeLine(code_[i]));
+    for (size_t i = from; i < code_.size(); ++i) {
+        decoded_.push_back(DecodeLine(code_[i]));
+        DecodedLine& d = decoded_.back();
+        if (d.tag == Tag::exp) {
+            const Postfix& pf = *d.postfix;
+            d.singleWord = pf.items.size() == 1 && pf.elementSubscripts == 0 && !pf.unclosedString &&
+                           pf.items[0].type == PostfixItem::Word;
+        }
+    }
     fuseGroups(from);
 }
 
@@ -340,6 +348,24 @@ struct Handlers {
     static void Exe_Lvr(TZelmont& z, DecodedLine& l) { assign(z, l, false); }
 
     static void Exe_Exp(TZelmont& z, DecodedLine& l) {
+        if (l.singleWord && (l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseArg)) {
+            // One word straight to the main stack, or to the assignment after it.
+            TZelBase& f = z.frame();
+            size_t at = static_cast<size_t>(f.currentLine);
+            Value v;
+            if (at + 2 < z.decoded_.size() && z.readSingleWord(l.postfix->items[0].word, v)) {
+                f.result.clear();
+                if (l.fuse == DecodedLine::FuseAssign && f.mainStack.empty()) {
+                    f.currentLine += 2;
+                    DecodedLine& third = z.decoded_[at + 2];
+                    assignValue(z, third, third.tag == Tag::gvr, std::move(v));
+                } else {
+                    f.mainStack.append(std::move(v));
+                    f.currentLine += 1;
+                }
+                return;
+            }
+        }
         if (l.appendsToTarget) {
             TZelBase& f = z.frame();
             size_t at = static_cast<size_t>(f.currentLine);

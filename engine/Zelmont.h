@@ -62,6 +62,8 @@ struct DecodedLine {
     // "x = x + y" with y a literal or a plain name: appends in place when it
     // concatenates, so building a text in a loop costs what is added.
     bool appendsToTarget = false;
+    // The expression is one variable, literal or parked value.
+    bool singleWord = false;
     // Cached resolution of a cmd target, valid while the tables are unchanged.
     uint32_t cacheStamp = 0;
     CommandBody cachedBody = nullptr;
@@ -157,6 +159,9 @@ class TZelmont {
     void fillConstants();
     void dispatch(DecodedLine& line);
     Value resolveWord(const WordInfo& word, LiftedValues& parked, LiftedValues& subscripts);
+    // A one-word expression's value when the word is found as it stands
+    // (false sends it the general way).
+    bool readSingleWord(const WordInfo& word, Value& out);
     Value resolveName(std::string_view name, const NameKey* key, ValueSpan groupSubscripts);
     Value functionReference(std::string_view target);
     std::string buildDynamicWord(const DynamicWord& word);
