@@ -34,6 +34,22 @@ bool ReadIntegerText(std::string_view t, int32_t& out) {
 
 namespace {
 
+// An argument read as ReadIntegerText reads its text; a whole number computed
+// by the script is taken as it is, without writing and reading it back.
+bool IntegerArgument(const Value& v, int32_t& out) {
+    int64_t n;
+    if (v.computedWhole(n)) {
+        if (n < INT32_MIN || n > INT32_MAX) return false;
+        out = static_cast<int32_t>(n);
+        return true;
+    }
+    return ReadIntegerText(v.str(), out);
+}
+
+} // namespace
+
+namespace {
+
 TObj_CStruct* Self(TZelSystem& system) { return ClassPart<TObj_CStruct>(system, "CStruct"); }
 
 // Reports a receiver that is no CStruct, and a field that does not lie wholly
@@ -55,7 +71,7 @@ bool FieldInside(TZelSystem& system, TObj_CStruct* s, std::string_view member, i
 bool TakePos(TZelSystem& system, std::string_view messageFormat, int32_t& pos, Value& text) {
     TZelmont& z = *system.interpreter;
     if (!z.TakeArgument(text)) return false;
-    if (!ReadIntegerText(text.str(), pos)) {
+    if (!IntegerArgument(text, pos)) {
         z.ReportError(FormatMessage(Utf8ToCp932(messageFormat), {text.str()}));
         return false;
     }
@@ -92,11 +108,11 @@ void WriteField(TZelSystem& system, const FieldWrite& field) {
     Value posText, valueText;
     if (!z.TakeArgument(posText) || !z.TakeArgument(valueText)) return;
     int32_t value, pos;
-    if (!ReadIntegerText(valueText.str(), value)) {
+    if (!IntegerArgument(valueText, value)) {
         z.ReportError(FormatMessage(Utf8ToCp932(field.valueMessage), {valueText.str()}));
         return;
     }
-    if (!ReadIntegerText(posText.str(), pos)) {
+    if (!IntegerArgument(posText, pos)) {
         z.ReportError(FormatMessage(Utf8ToCp932(field.posMessage), {posText.str()}));
         return;
     }

@@ -100,7 +100,7 @@ void TZelmont::callSuper() {
 
 TZel_ObjectBase* TZelmont::instanceOf(const Value& objectNumber) const {
     int64_t number;
-    if (!ReadInteger(objectNumber.str(), number)) return nullptr;
+    if (!objectNumber.integerText(number)) return nullptr;
     auto it = system_.instances.find(number);
     return it == system_.instances.end() ? nullptr : it->second;
 }
@@ -169,7 +169,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         system_.memberClassName = cls->className;
     } else {
         int64_t number;
-        if (!node || !ReadInteger(node->value.str(), number)) {
+        if (!node || !node->value.integerText(number)) {
             if (LowerText(memberName) == "call") {
                 runVariableCode(receiver);
                 return;

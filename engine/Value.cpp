@@ -407,6 +407,16 @@ bool Value::wholeNumber(int64_t& out) const {
     return true;
 }
 
+bool Value::integerText(int64_t& out) const {
+    if (computedWhole(out)) return true;
+    // A text read as a whole number is digits with an optional sign and
+    // blanks at its ends; without the blanks it is what ReadInteger reads.
+    if (p_ && p_->textValid && !p_->text.empty() && p_->text.front() != ' ' && p_->text.back() != ' ' &&
+        wholeNumber(out))
+        return true;
+    return ReadInteger(str(), out);
+}
+
 bool Value::empty() const {
     if (!p_) return true;
     if (p_->textValid) return p_->text.empty();

@@ -138,6 +138,18 @@ class Value {
         whole = p_->ival;
         return p_->isNum;
     }
+    // A whole number computed and not yet written out: its text would be its
+    // plain decimal form.
+    bool computedWhole(int64_t& out) const {
+        if (p_ && !p_->textValid && !p_->lines && p_->numKnown && p_->isInt) {
+            out = p_->ival;
+            return true;
+        }
+        return false;
+    }
+    // Reads the text as ReadInteger does (an optional sign and digits, nothing
+    // else), answering from the number known of the value where it can.
+    bool integerText(int64_t& out) const;
     // Whether the text begins with the byte c, without producing a text that
     // is not there yet.
     bool startsWith(char c) const {
