@@ -154,7 +154,13 @@ void ReadField(TZelBase& frame, TZelSystem& system, const char* member, const ch
     TObj_CStruct* s = Self(system);
     if (!FieldInside(system, s, member, pos, width)) return;
     uint32_t u = ReadBytes(s, pos, width);
-    frame.result.append(isSigned ? std::to_string(static_cast<int32_t>(u)) : std::to_string(u));
+    int64_t n = isSigned ? static_cast<int64_t>(static_cast<int32_t>(u)) : static_cast<int64_t>(u);
+    // Into an empty result the number goes as it is (its text comes when asked).
+    if (frame.result.empty()) {
+        frame.result = Value::FromInteger(n);
+    } else {
+        frame.result.append(std::to_string(n));
+    }
 }
 
 void ReadInt(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) {
