@@ -663,4 +663,31 @@ void TZelmont::dispatch(DecodedLine& line) {
     }
 }
 
+// The run loop sits beside the handlers and switches on the tag itself, so
+// that no call stands between a line and its handler.
+void TZelmont::Run() {
+    aborted_ = false;
+    for (;;) {
+        TZelBase* f = system_.current();
+        if (!f) break;
+        int64_t at = f->currentLine;
+        if (at < 0 || at >= static_cast<int64_t>(code_.size())) break;
+        if (tracing_) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
+        DecodedLine& line = decoded_[static_cast<size_t>(at)];
+        switch (line.tag) {
+#define VELLOC_RUN_DISPATCH(tag, handler, doc)                                                               \
+    case Tag::tag: Handlers::handler(*this, line); break;
+            VELLOC_INSTRUCTIONS(VELLOC_RUN_DISPATCH)
+#undef VELLOC_RUN_DISPATCH
+        case Tag::Unknown: Handlers::Exe_Unknown(*this, line); break;
+        }
+        if (aborted_) break;
+        TZelBase* g = system_.current();
+        if (!g) break;
+        ++g->currentLine;
+    }
+    firstRun_ = false;
+    finished_ = true;
+}
+
 } // namespace velloc

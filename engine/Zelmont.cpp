@@ -102,24 +102,6 @@ void TZelmont::fillConstants() {
     for (const auto& [name, value] : kConstants) constants_.emplace_back(NameKey(name), Value(value));
 }
 
-void TZelmont::Run() {
-    aborted_ = false;
-    for (;;) {
-        TZelBase* f = system_.current();
-        if (!f) break;
-        int64_t at = f->currentLine;
-        if (at < 0 || at >= static_cast<int64_t>(code_.size())) break;
-        if (tracing_) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
-        dispatch(decoded_[static_cast<size_t>(at)]);
-        if (aborted_) break;
-        TZelBase* g = system_.current();
-        if (!g) break;
-        ++g->currentLine;
-    }
-    firstRun_ = false;
-    finished_ = true;
-}
-
 void TZelmont::RunAppendedCode(const std::string& code) {
     TZelBase* outer = system_.current();
     if (!outer) return;
