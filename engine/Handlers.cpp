@@ -97,6 +97,46 @@ DecodedLine DecodeLine(const std::string& text) {
     return d;
 }
 
+// The expression's items, when they are words of the given kinds followed by
+// one operator (or a lone word when op is Unknown).
+bool ItemsAre(const DecodedLine& d, std::initializer_list<WordInfo::Kind> words, Op op) {
+    if (d.tag != Tag::exp || !d.postfix || d.postfix->unclosedString) return false;
+    const auto& items = d.postfix->items;
+    size_t n = words.size() + (op == Op::Unknown ? 0 : 1);
+    if (items.size() != n) return false;
+    size_t k = 0;
+    for (WordInfo::Kind kind : words) {
+        if (items[k].type != PostfixItem::Word || items[k].word.kind != kind) return false;
+        ++k;
+    }
+    return op == Op::Unknown || (items[k].type == PostfixItem::Operator && items[k].op == op);
+}
+
+bool ArgZeroAt(const std::vector<DecodedLine>& d, size_t i) { return d[i].tag == Tag::arg && d[i].form == ArgZero; }
+
+// The lines a foreach round begins with:
+//   exp:%cnt% %mct% <  arg:0  jmp:end
+//   exp:%cnt%          arg:0  gvr:%ary%
+//   exp:#1:%lst%       arg:0  gvr/lvr:variable
+//   exp:%cnt% 1 +      arg:0  gvr:%cnt%
+bool IsForeachHead(const std::vector<DecodedLine>& d, size_t i) {
+    if (i + 12 > d.size()) return false;
+    if (!ItemsAre(d[i], {WordInfo::LoopCounter, WordInfo::LoopLimit}, Op::Lt) || !ArgZeroAt(d, i + 1) ||
+        d[i + 2].tag != Tag::jmp)
+        return false;
+    if (!ItemsAre(d[i + 3], {WordInfo::LoopCounter}, Op::Unknown) || !ArgZeroAt(d, i + 4) ||
+        d[i + 5].tag != Tag::gvr || d[i + 5].form != TargetAry)
+        return false;
+    if (!ItemsAre(d[i + 6], {WordInfo::LoopList}, Op::Unknown) || d[i + 6].postfix->items[0].word.subscripts != 1 ||
+        !ArgZeroAt(d, i + 7) || (d[i + 8].tag != Tag::gvr && d[i + 8].tag != Tag::lvr) || d[i + 8].form != TargetName)
+        return false;
+    if (!ItemsAre(d[i + 9], {WordInfo::LoopCounter, WordInfo::Constant}, Op::Add) || !ArgZeroAt(d, i + 10) ||
+        d[i + 11].tag != Tag::gvr || d[i + 11].form != TargetCnt)
+        return false;
+    int64_t one;
+    return d[i + 9].postfix->items[1].word.constant.cachedWhole(one) && one == 1;
+}
+
 } // namespace
 
 void TZelmont::decodeAll(size_t from) {
@@ -152,7 +192,10 @@ void TZelmont::fuseGroups(size_t from) {
                 }
                 d.appendsToTarget = chain;
             }
-            if (third == Tag::jmp) d.fuse = DecodedLine::FuseJump;
+            if (third == Tag::jmp) {
+                d.fuse = DecodedLine::FuseJump;
+                d.foreachHead = IsForeachHead(decoded_, i);
+            }
         }
     }
 }
@@ -347,7 +390,47 @@ struct Handlers {
     static void Exe_Gvr(TZelmont& z, DecodedLine& l) { assign(z, l, true); }
     static void Exe_Lvr(TZelmont& z, DecodedLine& l) { assign(z, l, false); }
 
+    // A foreach round's start (see IsForeachHead); false when the counter or
+    // the limit is no whole number, and the lines then run one by one.
+    static bool foreachRound(TZelmont& z) {
+        TZelBase& f = z.frame();
+        size_t at = static_cast<size_t>(f.currentLine);
+        if (!f.mainStack.empty()) return false;
+        int64_t counter, limit;
+        Number ignored;
+        bool isInt;
+        if (!f.loopCounter.cachedWhole(counter) &&
+            !(f.loopCounter.numberWithoutJoin(ignored, isInt, counter) && isInt))
+            return false;
+        if (!f.loopLimit.cachedWhole(limit) && !(f.loopLimit.numberWithoutJoin(ignored, isInt, limit) && isInt))
+            return false;
+        f.result.clear();
+        if (!(counter < limit)) {
+            f.currentLine += 2;
+            jumpTo(z, z.decoded_[at + 2], "SystemError: in Exe_Jmp[`%s`]");
+            return true;
+        }
+        // The counter as the subscript of the loop list's line.
+        Value line;
+        int64_t k;
+        if (f.loopCounter.subscript(k)) {
+            line = f.loopList.readLine(k);
+        } else {
+            line = z.ReadElement(f.loopList, ValueSpan(&f.loopCounter, 1), nullptr);
+        }
+        f.currentLine += 8;
+        DecodedLine& target = z.decoded_[at + 8];
+        assignValue(z, target, target.tag == Tag::gvr, std::move(line));
+        if (z.aborted_ || &z.frame() != &f) return true;
+        const int64_t kPlain = 1000000000000000LL;
+        f.loopCounter = counter + 1 < kPlain ? Value::FromInteger(counter + 1)
+                                             : Value::FromNumber(static_cast<Number>(counter) + 1);
+        f.currentLine += 3;
+        return true;
+    }
+
     static void Exe_Exp(TZelmont& z, DecodedLine& l) {
+        if (l.foreachHead && foreachRound(z)) return;
         if (l.singleWord && (l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseArg)) {
             // One word straight to the main stack, or to the assignment after it.
             TZelBase& f = z.frame();

@@ -64,6 +64,10 @@ struct DecodedLine {
     bool appendsToTarget = false;
     // The expression is one variable, literal or parked value.
     bool singleWord = false;
+    // The first of the twelve lines that begin each round of a foreach loop
+    // (test the counter, read the list's line into the loop variable, count
+    // on): the round's start runs in one step.
+    bool foreachHead = false;
     // Cached resolution of a cmd target, valid while the tables are unchanged.
     uint32_t cacheStamp = 0;
     CommandBody cachedBody = nullptr;
