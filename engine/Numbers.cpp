@@ -99,12 +99,18 @@ bool FifteenDigits(Number x, int64_t& m, int& e) {
     if (!(a > 0) || std::isinf(a)) return false;
     int exp2;
     std::frexp(a, &exp2);
-    int estimate = static_cast<int>(std::floor((exp2 - 1) * 0.30102999566398119521L));
+    // floor((exp2 - 1) * log10(2)), without switching the rounding mode.
+    Number scaled = (exp2 - 1) * 0.30102999566398119521L;
+    int estimate = static_cast<int>(NearestInt64(scaled));
+    if (static_cast<Number>(estimate) > scaled) --estimate;
     for (int attempt = 0; attempt < 3; ++attempt) {
         int k = 14 - estimate;
         if (k > 27 || k < -27) return false;
         Number t = k >= 0 ? a * kPow10[k] : a / kPow10[-k];
-        Number whole = std::floor(t);
+        // t lies below 10^16 here, so its floor is a 64-bit integer.
+        int64_t nearest = NearestInt64(t);
+        if (static_cast<Number>(nearest) > t) --nearest;
+        Number whole = static_cast<Number>(nearest);
         Number fraction = t - whole;
         if (std::fabs(fraction - 0.5L) < 1e-3L) return false;
         Number r = fraction > 0.5L ? whole + 1 : whole;
@@ -116,7 +122,7 @@ bool FifteenDigits(Number x, int64_t& m, int& e) {
             --estimate;
             continue;
         }
-        m = static_cast<int64_t>(r);
+        m = NearestInt64(r); // r is a whole number
         e = estimate;
         return true;
     }

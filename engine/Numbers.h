@@ -32,8 +32,23 @@ void FormatNumberInto(Number n, std::string& out);
 
 // True when FormatNumber(n) reads back as exactly n (small integers), so that a
 // value may keep the number and produce its text later.
+inline bool NumberRoundTrips(Number n);
+
+// The nearest 64-bit integer to n (ties to even), for n within that range. On
+// the x87 unit this is one store in the current rounding mode; a cast (which
+// truncates) would switch the unit's control word twice, which is slow.
+inline int64_t NearestInt64(Number n) {
+#if defined(__x86_64__) || defined(__i386__)
+    int64_t v;
+    __asm__("fistpll %0" : "=m"(v) : "t"(n) : "st");
+    return v;
+#else
+    return static_cast<int64_t>(__builtin_llrintl(n));
+#endif
+}
+
 inline bool NumberRoundTrips(Number n) {
-    return n == static_cast<Number>(static_cast<int64_t>(n)) && n < 1e15L && n > -1e15L;
+    return n < 1e15L && n > -1e15L && n == static_cast<Number>(NearestInt64(n));
 }
 
 // The value that the 15-digit text of x reads back as, without making the
