@@ -429,26 +429,40 @@ struct Handlers {
         return true;
     }
 
-    static void Exe_Exp(TZelmont& z, DecodedLine& l) {
-        if (l.foreachHead && foreachRound(z)) return;
-        if (l.singleWord && (l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseArg)) {
-            // One word straight to the main stack, or to the assignment after it.
-            TZelBase& f = z.frame();
-            size_t at = static_cast<size_t>(f.currentLine);
-            Value v;
-            if (at + 2 < z.decoded_.size() && z.readSingleWord(l.postfix->items[0].word, v)) {
-                f.result.clear();
-                if (l.fuse == DecodedLine::FuseAssign && f.mainStack.empty()) {
-                    f.currentLine += 2;
-                    DecodedLine& third = z.decoded_[at + 2];
-                    assignValue(z, third, third.tag == Tag::gvr, std::move(v));
-                } else {
-                    f.mainStack.append(std::move(v));
-                    f.currentLine += 1;
-                }
-                return;
-            }
+    // One word straight to the main stack, or to the assignment after it.
+    static bool singleWordGroup(TZelmont& z, DecodedLine& l) {
+        TZelBase& f = z.frame();
+        size_t at = static_cast<size_t>(f.currentLine);
+        Value v;
+        if (at + 2 >= z.decoded_.size() || !z.readSingleWord(l.postfix->items[0].word, v)) return false;
+        f.result.clear();
+        if (l.fuse == DecodedLine::FuseAssign && f.mainStack.empty()) {
+            f.currentLine += 2;
+            DecodedLine& third = z.decoded_[at + 2];
+            assignValue(z, third, third.tag == Tag::gvr, std::move(v));
+        } else {
+            f.mainStack.append(std::move(v));
+            f.currentLine += 1;
         }
+        return true;
+    }
+
+    // The frequent shapes first, each in a helper of its own, so that this
+    // entry stays small; everything else goes the general way.
+    static void Exe_Exp(TZelmont& z, DecodedLine& l) {
+        if (l.singleWord) {
+            if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseArg) && singleWordGroup(z, l))
+                return;
+        } else if (l.foreachHead) {
+            if (foreachRound(z)) return;
+        }
+        if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseJump) && !l.postfix->numeric.empty() &&
+            numericGroup(z, l))
+            return;
+        expGeneral(z, l);
+    }
+
+    __attribute__((noinline)) static void expGeneral(TZelmont& z, DecodedLine& l) {
         if (l.appendsToTarget) {
             TZelBase& f = z.frame();
             size_t at = static_cast<size_t>(f.currentLine);
@@ -459,9 +473,6 @@ struct Handlers {
                 return;
             }
         }
-        if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseJump) && !l.postfix->numeric.empty() &&
-            numericGroup(z, l))
-            return;
         TZelBase* before = z.system_.current();
         Value v = z.ExpandStr(*l.postfix);
         TZelBase& f = z.frame();
