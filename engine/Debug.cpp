@@ -19,6 +19,7 @@ unsigned ReadFlags() {
         if (word == "errors") flags |= Errors;
         if (word == "trace") flags |= Trace;
         if (word == "dump") flags |= Dump;
+        if (word == "plain") flags |= Plain;
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }

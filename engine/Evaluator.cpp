@@ -578,6 +578,7 @@ bool TZelmont::readSingleWord(const WordInfo& w, Value& out) {
 }
 
 Value TZelmont::ExpandStr(const Postfix& pf) {
+    if (plain_) return expandGeneral(pf);
     if (pf.items.size() == 1 && pf.elementSubscripts == 0 && !pf.unclosedString &&
         pf.items[0].type == PostfixItem::Word) {
         // One word: a variable, a literal or a parked value, read directly.
@@ -620,6 +621,10 @@ Value TZelmont::ExpandStr(const Postfix& pf) {
         NumericResult r;
         if (evalNumeric(pf, r)) return numericValue(r);
     }
+    return expandGeneral(pf);
+}
+
+Value TZelmont::expandGeneral(const Postfix& pf) {
     // Parked values missing from the system stack read as empty after the
     // ones present; missing subscripts as empty before them.
     LiftedValues parked, subs;

@@ -145,7 +145,9 @@ void TZelmont::decodeAll(size_t from) {
     for (size_t i = from; i < code_.size(); ++i) {
         decoded_.push_back(DecodeLine(code_[i]));
         DecodedLine& d = decoded_.back();
-        if (d.tag == Tag::exp) {
+        if (plain_) {
+            if (d.postfix) d.postfix->numeric.clear();
+        } else if (d.tag == Tag::exp) {
             const Postfix& pf = *d.postfix;
             d.singleWord = pf.items.size() == 1 && pf.elementSubscripts == 0 && !pf.unclosedString &&
                            pf.items[0].type == PostfixItem::Word;
@@ -155,7 +157,7 @@ void TZelmont::decodeAll(size_t from) {
 }
 
 void TZelmont::fuseGroups(size_t from) {
-    if (Debug::Enabled(Debug::Trace)) return; // every line is traced on its own
+    if (Debug::Enabled(Debug::Trace) || plain_) return; // every line runs (and is traced) on its own
     for (size_t i = from; i + 1 < decoded_.size(); ++i) {
         DecodedLine& d = decoded_[i];
         if (d.tag == Tag::arg && d.form == ArgZero &&
@@ -318,7 +320,7 @@ struct Handlers {
         // "receiver.member" that names no command or function: a member call.
         const std::string& t = l.operand;
         size_t dot = t.find('.');
-        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && t != "super") {
+        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && t != "super" && !z.plain_) {
             if (!l.memberSite) {
                 l.memberSite = std::make_unique<MemberSite>();
                 MemberSite& site = *l.memberSite;
@@ -607,7 +609,7 @@ struct Handlers {
 
     // The parameter lines that open a body just called, run at once.
     static void bindParameters(TZelmont& z) {
-        if (z.tracing_) return;
+        if (z.tracing_ || z.plain_) return;
         TZelBase& f = z.frame();
         for (;;) {
             size_t next = static_cast<size_t>(f.currentLine + 1);

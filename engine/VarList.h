@@ -68,7 +68,9 @@ class TVarList {
         serial = ++nextSerial;
         top = this;
     }
+    static inline bool caching = true; // off only to check the caches against plain lookups
     TVarNode* findVisibleCached(const NameKey& key, LookupCache& cache) const {
+        if (!caching) return findVisible(key);
         if (cache.list == this && cache.serial == serial && cache.changes == changes) return cache.node;
         TVarNode* node = findVisible(key);
         if (node) cache = LookupCache{this, serial, changes, node};

@@ -55,6 +55,8 @@ TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, Runti
     (void)runFlag;
     system_.interpreter = this;
     tracing_ = Debug::Enabled(Debug::Trace);
+    plain_ = Debug::Enabled(Debug::Plain);
+    if (plain_) TVarList::caching = false;
     firstFrame_ = std::make_unique<TZelBase>();
     code_ = codeList;
     LoadAttachedProgram(code_, system_);

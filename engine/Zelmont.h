@@ -166,6 +166,8 @@ class TZelmont {
     // A one-word expression's value when the word is found as it stands
     // (false sends it the general way).
     bool readSingleWord(const WordInfo& word, Value& out);
+    // ExpandStr without its shortcuts: every item in turn on the stack.
+    Value expandGeneral(const Postfix& expression);
     Value resolveName(std::string_view name, const NameKey* key, ValueSpan groupSubscripts);
     Value functionReference(std::string_view target);
     std::string buildDynamicWord(const DynamicWord& word);
@@ -211,6 +213,7 @@ class TZelmont {
     bool finished_ = false;
     bool aborted_ = false;
     bool tracing_ = false;
+    bool plain_ = false; // VELLOC_DEBUG=plain: no shortcut, every line the general way
     uint32_t tableStamp_ = 1; // bumped whenever a command or function is registered
     TZelSystem system_;
     std::vector<std::unique_ptr<TZelBase>> framePool_;
