@@ -111,12 +111,22 @@ bool TZelmont::resultUsed() const {
     return next < code_.size() && std::string_view(code_[next]) == "arg:0";
 }
 
+ReceiverWord ReceiverWordOf(std::string_view folded) {
+    if (folded == "system") return ReceiverWord::System;
+    if (folded == "self") return ReceiverWord::Self;
+    if (folded == "%obj%") return ReceiverWord::Objects;
+    if (folded == "super") return ReceiverWord::Super;
+    return ReceiverWord::Other;
+}
+
 void TZelmont::callMember(std::string_view receiver, std::string_view memberName, TZel_Object* given,
                           MemberSite* site) {
     std::string folded;
     if (!site) folded = LowerText(receiver);
     const std::string& r = site ? site->receiverFolded : folded;
-    if (std::string_view(r) == "system") {
+    const ReceiverWord word = site ? site->word : ReceiverWordOf(folded);
+    const bool isSelf = word == ReceiverWord::Self, isSuper = word == ReceiverWord::Super;
+    if (word == ReceiverWord::System) {
         CallTarget(memberName);
         return;
     }
@@ -133,7 +143,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     bool staticAccess = false;
     if (cls) {
         system_.memberClassName = cls->className;
-    } else if (std::string_view(r) == "self") {
+    } else if (isSelf) {
         instance = system_.currentObject;
         if (!instance) {
             cls = classes_.findClass(system_.callClassName);
@@ -143,13 +153,13 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             }
             system_.memberClassName = cls->className;
         }
-    } else if (std::string_view(r) == "%obj%") {
+    } else if (word == ReceiverWord::Objects) {
         instance = popped = instanceOf(frame().objects.pop());
         if (!instance) {
             noObject();
             return;
         }
-    } else if (std::string_view(r) == "super") {
+    } else if (isSuper) {
         instance = system_.currentObject;
         if (!instance) {
             noObject();
@@ -192,7 +202,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         if (!cls) cls = instance->descriptor();
     }
     // 2. "super" looks in the parent of the class that holds the running method.
-    if (std::string_view(r) == "super") {
+    if (isSuper) {
         TZel_Object* holder = system_.currentClass ? system_.currentClass : cls;
         cls = holder ? holder->parent : nullptr;
         if (!cls) {
@@ -259,7 +269,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         site->name = m;
     }
     TZelBase& f = frame();
-    if (std::string_view(member->visibility) == "prv" && std::string_view(r) != "self") {
+    if (!isSelf && std::string_view(member->visibility) == "prv") {
         notFound(m);
         return;
     }
@@ -326,7 +336,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         }
         // Kept where FreeInstance can see it: the body may free that object.
         savedObjects_.push_back(system_.currentObject);
-        system_.currentObject = (std::string_view(r) == "super" && instance) ? instance->peer() : instance;
+        system_.currentObject = (isSuper && instance) ? instance->peer() : instance;
         bool used = resultUsed();
         MemberResult result;
         member->body(member->owner, f, system_, result);

@@ -327,6 +327,7 @@ struct Handlers {
                 site.receiver = t.substr(0, dot);
                 site.member = t.substr(dot + 1);
                 site.receiverFolded = LowerText(site.receiver);
+                site.word = ReceiverWordOf(site.receiverFolded);
                 site.receiverKey = NameKey(site.receiver);
             }
             z.callMember(l.memberSite->receiver, l.memberSite->member, nullptr, l.memberSite.get());

@@ -24,10 +24,15 @@ namespace velloc {
 // A call line "receiver.member": the split target, and the member the last
 // call found, kept while the class tables are unchanged and the next call
 // looks alike (same class, argument count and property mode).
+// The receivers a member call names by a word of the language.
+enum class ReceiverWord : uint8_t { Other, System, Self, Objects, Super };
+ReceiverWord ReceiverWordOf(std::string_view folded);
+
 struct MemberSite {
     std::string receiver;
     std::string member;
     std::string receiverFolded;
+    ReceiverWord word = ReceiverWord::Other;
     NameKey receiverKey;
     LookupCache receiverCache;
     const TZel_Object* cls = nullptr;
