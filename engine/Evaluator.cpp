@@ -44,6 +44,29 @@ const Value& BoolValue(bool b) {
     return b ? one : zero;
 }
 
+// The operators on two whole numbers, exactly in 64 bits: the same results as
+// in extended precision. False where a result would leave the plain range (it
+// then goes through formatting) or needs extended precision.
+inline bool WholeOperator(Op op, int64_t l, int64_t r, int64_t& x) {
+    const int64_t kPlain = 1000000000000000LL;
+    switch (op) {
+    case Op::Add: return !__builtin_add_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Sub: return !__builtin_sub_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Mul: return !__builtin_mul_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Mod:
+        if (r == 0) return false;
+        x = r == -1 ? 0 : l % r;
+        return true;
+    case Op::Eq: x = l == r; return true;
+    case Op::Ne: x = l != r; return true;
+    case Op::Lt: x = l < r; return true;
+    case Op::Le: x = l <= r; return true;
+    case Op::Gt: x = l > r; return true;
+    case Op::Ge: x = l >= r; return true;
+    default: return false;
+    }
+}
+
 int64_t ShiftCount(int64_t r) {
     // R modulo 256 as a signed 8-bit number.
     return static_cast<int8_t>(static_cast<uint8_t>(r & 0xFF));
@@ -219,30 +242,11 @@ Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
         return Value();
     };
     if (whole) {
-        // Whole numbers: the same results as in extended precision, computed
-        // exactly in 64 bits while they stay in range.
-        int64_t r;
-        const int64_t kPlain = 1000000000000000LL; // results beyond go through formatting
-        switch (op) {
-        case Op::Add:
-            if (!__builtin_add_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
-            break;
-        case Op::Sub:
-            if (!__builtin_sub_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
-            break;
-        case Op::Mul:
-            if (!__builtin_mul_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return Value::FromInteger(r);
-            break;
-        case Op::Mod:
-            if (ir != 0) return Value::FromInteger(ir == -1 ? 0 : il % ir);
-            break;
-        case Op::Eq: return BoolValue(il == ir);
-        case Op::Ne: return BoolValue(il != ir);
-        case Op::Lt: return BoolValue(il < ir);
-        case Op::Le: return BoolValue(il <= ir);
-        case Op::Gt: return BoolValue(il > ir);
-        case Op::Ge: return BoolValue(il >= ir);
-        default: break;
+        int64_t x;
+        if (WholeOperator(op, il, ir, x)) {
+            bool comparison = op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt ||
+                              op == Op::Ge;
+            return comparison ? BoolValue(x != 0) : Value::FromInteger(x);
         }
     }
     if (NL) {
@@ -353,34 +357,12 @@ bool SetNumber(NumericResult& r, Number n) {
     return false;
 }
 
+
 // The arithmetic and comparisons of binaryOperator on two numbers; false when
 // the general path must answer (an error, or a result only a text can hold).
 bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, NumericResult& out) {
-    if (L.isInt && R.isInt) {
-        int64_t il = L.whole, ir = R.whole, r;
-        const int64_t kPlain = 1000000000000000LL;
-        switch (op) {
-        case Op::Add:
-            if (!__builtin_add_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return SetWhole(out, r), true;
-            break;
-        case Op::Sub:
-            if (!__builtin_sub_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return SetWhole(out, r), true;
-            break;
-        case Op::Mul:
-            if (!__builtin_mul_overflow(il, ir, &r) && r > -kPlain && r < kPlain) return SetWhole(out, r), true;
-            break;
-        case Op::Mod:
-            if (ir != 0) return SetWhole(out, ir == -1 ? 0 : il % ir), true;
-            break;
-        case Op::Eq: return SetTruth(out, il == ir), true;
-        case Op::Ne: return SetTruth(out, il != ir), true;
-        case Op::Lt: return SetTruth(out, il < ir), true;
-        case Op::Le: return SetTruth(out, il <= ir), true;
-        case Op::Gt: return SetTruth(out, il > ir), true;
-        case Op::Ge: return SetTruth(out, il >= ir), true;
-        default: break;
-        }
-    }
+    int64_t x;
+    if (L.isInt && R.isInt && WholeOperator(op, L.whole, R.whole, x)) return SetWhole(out, x), true;
     Number nl = L.isInt ? static_cast<Number>(L.whole) : L.n;
     Number nr = R.isInt ? static_cast<Number>(R.whole) : R.n;
     switch (op) {
@@ -402,27 +384,6 @@ bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, Nume
     }
 }
 
-// The whole-number results of binaryOperator; false where it would leave 64
-// bits or the plain range, or needs extended precision.
-inline bool WholeOperator(Op op, int64_t l, int64_t r, int64_t& x) {
-    const int64_t kPlain = 1000000000000000LL;
-    switch (op) {
-    case Op::Add: return !__builtin_add_overflow(l, r, &x) && x > -kPlain && x < kPlain;
-    case Op::Sub: return !__builtin_sub_overflow(l, r, &x) && x > -kPlain && x < kPlain;
-    case Op::Mul: return !__builtin_mul_overflow(l, r, &x) && x > -kPlain && x < kPlain;
-    case Op::Mod:
-        if (r == 0) return false;
-        x = r == -1 ? 0 : l % r;
-        return true;
-    case Op::Eq: x = l == r; return true;
-    case Op::Ne: x = l != r; return true;
-    case Op::Lt: x = l < r; return true;
-    case Op::Le: x = l <= r; return true;
-    case Op::Gt: x = l > r; return true;
-    case Op::Ge: x = l >= r; return true;
-    default: return false;
-    }
-}
 
 bool ReadOperand(const Value& v, NumericResult& out) {
     return v.numberWithoutJoin(out.n, out.isInt, out.whole);
