@@ -219,11 +219,13 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     std::string plain;
     bool cached = site && site->found && site->cls == cls && site->changes == TZel_Object::changes &&
                   site->arguments == frame().mainStack.size() && site->propertySet == frame().propertySet;
+    // The member's name as found: the site's copy when it answers.
+    const std::string* name = &m;
     if (cached) {
         member = site->found;
         holder = site->holder;
         if (site->below) system_.memberClassName = site->below->className;
-        m = site->name;
+        name = &site->name;
     } else {
         m.assign(memberName);
     }
@@ -270,22 +272,22 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     }
     TZelBase& f = frame();
     if (!isSelf && std::string_view(member->visibility) == "prv") {
-        notFound(m);
+        notFound(*name);
         return;
     }
     if (std::string_view(member->kind) != "prp") {
         size_t given = f.mainStack.size();
         if (given > static_cast<size_t>(member->argumentCount) && !f.propertySet) {
-            ReportError(FormatMessage(SJIS("SystemError: 引数が多すぎます。`%s.%s`"), {receiver, m}));
+            ReportError(FormatMessage(SJIS("SystemError: 引数が多すぎます。`%s.%s`"), {receiver, *name}));
             return;
         }
         if (given < static_cast<size_t>(member->argumentCount)) {
-            ReportError(FormatMessage(SJIS("SystemError: 引数が少なすぎます。`%s.%s`"), {receiver, m}));
+            ReportError(FormatMessage(SJIS("SystemError: 引数が少なすぎます。`%s.%s`"), {receiver, *name}));
             return;
         }
     }
     if (staticAccess && !member->isStatic() && std::string_view(member->kind) != "constructor") {
-        ReportError(FormatMessage(SJIS("SystemError: `%s.%s`はstatic宣言されていません。"), {receiver, m}));
+        ReportError(FormatMessage(SJIS("SystemError: `%s.%s`はstatic宣言されていません。"), {receiver, *name}));
         return;
     }
     if (std::string_view(member->kind) == "prp") {
@@ -294,12 +296,13 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         if (!target) {
             ReportError(FormatMessage(f.propertySet ? SJIS("SystemError: セッターが存在しません。`%s.%s`")
                                                     : SJIS("SystemError: ゲッターが存在しません。`%s.%s`"),
-                                      {receiver, m}));
+                                      {receiver, *name}));
             return;
         }
         f.propertySet = false;
         member = target;
         m = target->name;
+        name = &m;
     }
     // A script member: its body runs in a frame of its own.
     if (member->startLine != -1) {
@@ -317,11 +320,11 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         TZelBase* body = PushFrame(1, constructor);
         body->isCall = true;
         body->isMember = true;
-        body->methodName = m;
+        body->methodName = *name;
         body->returnLine = callLine + 1;
         body->currentLine = member->startLine - 1;
         body->callerClass = system_.currentClass;
-        body->callerCallClassName = system_.callClassName;
+        body->callerCallClassName = std::move(system_.callClassName);
         system_.currentClass = holder;
         system_.currentObject = instance ? instance : created;
         system_.selfStack.push_back(system_.currentObject);
@@ -331,7 +334,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     // A native member.
     if (member->body || !member->hasStorage) {
         if (!member->body) {
-            notFound(m);
+            notFound(*name);
             return;
         }
         // Kept where FreeInstance can see it: the body may free that object.
@@ -354,11 +357,11 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         case MemberResult::FreeReceiver: freeReceiver(receiver, popped); break;
         case MemberResult::ReadOnly:
             ReportError(FormatMessage(SJIS("SystemError: 読み込み専用プロパティに書き込むことは出来ません。`%s.%s`"),
-                                      {receiver, m}));
+                                      {receiver, *name}));
             break;
         case MemberResult::WriteOnly:
             ReportError(FormatMessage(SJIS("SystemError: 書き込み専用プロパティを読み込むことはできません。`%s.%s`"),
-                                      {receiver, m}));
+                                      {receiver, *name}));
             break;
         default: break;
         }

@@ -302,7 +302,7 @@ struct Handlers {
             l.cachedBody = nullptr;
             l.cachedFunctionLine = -1;
             const std::string& t = l.operand;
-            if (!t.empty() && t[0] != '\\' && t != "super") {
+            if (!t.empty() && t[0] != '\\' && std::string_view(t) != "super") {
                 l.cachedBody = z.commands_.Find(t);
                 if (!l.cachedBody) l.cachedFunctionLine = z.userCommands_.FunctionLine(t);
             }
@@ -320,7 +320,7 @@ struct Handlers {
         // "receiver.member" that names no command or function: a member call.
         const std::string& t = l.operand;
         size_t dot = t.find('.');
-        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && t != "super" && !z.plain_) {
+        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && std::string_view(t) != "super" && !z.plain_) {
             if (!l.memberSite) {
                 l.memberSite = std::make_unique<MemberSite>();
                 MemberSite& site = *l.memberSite;
