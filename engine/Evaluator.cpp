@@ -450,17 +450,48 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         number = v->numberWithoutJoin(n, isInt, out);
         return number && isInt;
     };
+    // An element's text is read where it stands, as ReadElement would find
+    // it (0: found and read, 1: a number that is not whole, -1: no number).
+    auto wholeElement = [&](const NumericStep& step, int64_t& out) -> int {
+        const WordInfo& w = pf.items[step.item].word;
+        TVarNode* node = variables.findVisibleCached(w.key, w.cache);
+        if (!node) return -1;
+        const Value& subscript = (*pending)[subscriptsFrom + step.parked];
+        std::string_view text;
+        int64_t k;
+        bool present;
+        if (subscript.subscript(k)) {
+            node->kind = TVarNode::Array;
+            present = node->value.lineView(k, text);
+        } else {
+            node->kind = TVarNode::Hash;
+            present = node->value.keyView(subscript.str(), text);
+        }
+        Number n;
+        bool isInt;
+        if (!present || !ReadNumber(text, n, isInt, out)) return -1;
+        return isInt ? 0 : 1;
+    };
+    auto wholeStep = [&](const NumericStep& step, int64_t& out, bool& number) {
+        if (step.kind == NumericStep::Element) {
+            int read = wholeElement(step, out);
+            number = read >= 0;
+            return read == 0;
+        }
+        const Value* v = operand(step);
+        if (!v) {
+            number = false;
+            return false;
+        }
+        return wholeOperand(v, out, number);
+    };
     if (pf.numeric.size() == 3) {
-        const Value* a = operand(pf.numeric[0]);
-        if (!a) return false;
         int64_t l, r, x;
         bool number;
-        if (wholeOperand(a, l, number)) {
-            const Value* b = operand(pf.numeric[1]);
-            if (!b) return false;
-            if (wholeOperand(b, r, number) && WholeOperator(pf.numeric[2].op, l, r, x)) return done(x);
-        }
-        if (!number) return false; // some operand is no number: the general way
+        if (wholeStep(pf.numeric[0], l, number) && wholeStep(pf.numeric[1], r, number) &&
+            WholeOperator(pf.numeric[2].op, l, r, x))
+            return done(x);
+        if (!number) return false; // some operand is no number (or no name found): the general way
     }
     // Whole numbers first, in 64 bits, while every operand and result is one.
     {

@@ -518,22 +518,33 @@ LineStore& Value::mutableLines() {
 
 size_t Value::lineCount() const { return lines().liveCount(); }
 
-Value Value::readLine(int64_t k) const {
-    if (k < 0 || !p_) return Value();
+bool Value::lineView(int64_t k, std::string_view& out) const {
+    if (k < 0 || !p_) return false;
     const LineStore& ls = lines();
     if (ls.deadCount) const_cast<LineStore&>(ls).compact();
-    if (static_cast<uint64_t>(k) >= ls.lines.size()) return Value();
-    return Value(std::string_view(ls.lines[static_cast<size_t>(k)]));
+    if (static_cast<uint64_t>(k) >= ls.lines.size()) return false;
+    out = ls.lines[static_cast<size_t>(k)];
+    return true;
+}
+
+bool Value::keyView(std::string_view key, std::string_view& out) const {
+    if (!p_) return false;
+    LineStore& ls = const_cast<LineStore&>(lines());
+    int64_t i = ls.findKey(key);
+    if (i < 0) return false;
+    std::string_view line = ls.lines[static_cast<size_t>(i)];
+    out = line.substr(std::min(line.size(), HashLineKey(line).size() + 1));
+    return true;
+}
+
+Value Value::readLine(int64_t k) const {
+    std::string_view text;
+    return lineView(k, text) ? Value(text) : Value();
 }
 
 Value Value::readKey(std::string_view key) const {
-    if (!p_) return Value();
-    LineStore& ls = const_cast<LineStore&>(lines());
-    int64_t i = ls.findKey(key);
-    if (i < 0) return Value();
-    const std::string& line = ls.lines[static_cast<size_t>(i)];
-    size_t keyLength = HashLineKey(line).size();
-    return Value(std::string_view(line).substr(std::min(line.size(), keyLength + 1)));
+    std::string_view text;
+    return keyView(key, text) ? Value(text) : Value();
 }
 
 Value Value::readCell(int64_t r, int64_t c) const {

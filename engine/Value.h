@@ -171,6 +171,10 @@ class Value {
     // Element access; see the rules of arrays, hashes and 2-D arrays.
     Value readLine(int64_t k) const;
     Value readKey(std::string_view key) const;
+    // The text readLine and readKey give, without making a value; false when
+    // there is none (they give the empty value). Valid until the value changes.
+    bool lineView(int64_t k, std::string_view& out) const;
+    bool keyView(std::string_view key, std::string_view& out) const;
     Value readCell(int64_t r, int64_t c) const;
     void writeLine(int64_t k, const Value& v);
     void writeKey(std::string_view key, const Value& v);
