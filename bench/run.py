@@ -479,7 +479,7 @@ def main(argv):
         print("ran " + line, flush=True)
     print()
 
-    print_table(names, impls, results, use_velloc)
+    print_time_table(names, impls, results, use_velloc)
     if time_tool:
         print()
         print_memory_table(names, impls, results, use_velloc)
@@ -543,65 +543,51 @@ def print_rows(header, rows):
         print("  ".join(c.ljust(widths[0]) if i == 0 else c.rjust(widths[i]) for i, c in enumerate(row)))
 
 
-def print_table(names, impls, results, use_velloc):
+def print_table(names, impls, results, use_velloc, unit, figure, format_cell, fastest, footnote):
+    """One row per benchmark: Velloc's figure, each peer's with the ratio
+    Velloc/peer and, when fastest is set, the ratio to the smallest peer."""
     peers = [(k, t) for k, t, _ in impls if k != "velloc"]
     header = ["benchmark"]
     if use_velloc:
-        header.append("Velloc s")
+        header.append("Velloc " + unit)
     for key, title in peers:
-        header.append(title + " s")
+        header.append(title + " " + unit)
         if use_velloc:
             header.append("V/" + title)
-    if use_velloc and peers:
+    if use_velloc and peers and fastest:
         header.append("V/fastest")
     rows = []
     for name in names:
         vel = results.get((name, "velloc"))
-        vsec = vel.seconds if vel else None
+        vfig = figure(vel) if vel else None
         row = [name]
         if use_velloc:
-            row.append(cell(vel))
-        peer_secs = []
+            row.append(format_cell(vel))
+        peer_figs = []
         for key, title in peers:
             res = results.get((name, key))
-            sec = res.seconds if res else None
-            row.append(cell(res))
-            if sec is not None:
-                peer_secs.append(sec)
+            fig = figure(res) if res else None
+            row.append(format_cell(res))
+            if fig is not None:
+                peer_figs.append(fig)
             if use_velloc:
-                row.append(fmt_ratio(vsec, sec))
-        if use_velloc and peers:
-            row.append(fmt_ratio(vsec, min(peer_secs)) if peer_secs else "-")
+                row.append(fmt_ratio(vfig, fig))
+        if use_velloc and peers and fastest:
+            row.append(fmt_ratio(vfig, min(peer_figs)) if peer_figs else "-")
         rows.append(row)
     print_rows(header, rows)
-    if use_velloc:
-        print("(V/peer: Velloc time divided by the peer's; below 1 means Velloc is faster)")
+    if footnote:
+        print(footnote)
+
+
+def print_time_table(names, impls, results, use_velloc):
+    print_table(names, impls, results, use_velloc, "s", lambda r: r.seconds, cell, True,
+                "(V/peer: Velloc time divided by the peer's; below 1 means Velloc is faster)" if use_velloc else None)
 
 
 def print_memory_table(names, impls, results, use_velloc):
-    peers = [(k, t) for k, t, _ in impls if k != "velloc"]
-    header = ["benchmark"]
-    if use_velloc:
-        header.append("Velloc MiB")
-    for key, title in peers:
-        header.append(title + " MiB")
-        if use_velloc:
-            header.append("V/" + title)
-    rows = []
-    for name in names:
-        vel = results.get((name, "velloc"))
-        vpeak = vel.peak_mb if vel else None
-        row = [name]
-        if use_velloc:
-            row.append(memory_cell(vel))
-        for key, title in peers:
-            res = results.get((name, key))
-            row.append(memory_cell(res))
-            if use_velloc:
-                row.append(fmt_ratio(vpeak, res.peak_mb if res else None))
-        rows.append(row)
-    print_rows(header, rows)
-    print("(peak memory: median of the runs' maximum resident set size, in MiB)")
+    print_table(names, impls, results, use_velloc, "MiB", lambda r: r.peak_mb, memory_cell, False,
+                "(peak memory: median of the runs' maximum resident set size, in MiB)")
 
 
 def memory_cell(res):
