@@ -575,16 +575,8 @@ Value TZelmont::ExpandStr(const Postfix& pf) {
         pf.items[0].type == PostfixItem::Word) {
         // One word: a variable, a literal or a parked value, read directly.
         const WordInfo& w = pf.items[0].word;
-        switch (w.kind) {
-        case WordInfo::Name:
-            if (TVarNode* node = frame().variables.findVisibleCached(w.key, w.cache)) return HexValue(node->value);
-            break;
-        case WordInfo::Constant: return w.constant;
-        case WordInfo::SysPop: return systemStack_.pop();
-        case WordInfo::LoopLimit: return frame().loopLimit;
-        case WordInfo::LoopCounter: return frame().loopCounter;
-        default: break;
-        }
+        Value v;
+        if (readSingleWord(w, v)) return v;
         if (pf.parkedValues == 0) {
             LiftedValues none;
             return resolveWord(w, none, none);
