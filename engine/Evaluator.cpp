@@ -442,14 +442,6 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
     // "a b op" over two whole numbers, the most frequent case. An operand
     // read once here (an element, a text not yet read as a number) is not
     // read again unless the general pass is needed.
-    auto wholeOperand = [](const Value* v, int64_t& out, bool& number) {
-        number = true;
-        if (v->cachedWhole(out)) return true;
-        Number n;
-        bool isInt;
-        number = v->numberWithoutJoin(n, isInt, out);
-        return number && isInt;
-    };
     // An element's text is read where it stands, as ReadElement would find
     // it (0: found and read, 1: a number that is not whole, -1: no number).
     auto wholeElement = [&](const NumericStep& step, int64_t& out) -> int {
@@ -483,7 +475,7 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             number = false;
             return false;
         }
-        return wholeOperand(v, out, number);
+        return v->wholeWithoutJoin(out, number);
     };
     if (pf.numeric.size() == 3) {
         int64_t l, r, x;
@@ -502,16 +494,13 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             if (step.kind != NumericStep::Operator) {
                 const Value* v = operand(step);
                 if (!v) return false;
-                if (!v->cachedWhole(stack[top])) {
-                    // Read the text once; a number that is not whole goes on
-                    // in extended precision, anything else the general way.
-                    Number n;
-                    bool isInt;
-                    if (!v->numberWithoutJoin(n, isInt, stack[top])) return false;
-                    if (!isInt) {
-                        whole = false;
-                        break;
-                    }
+                // A number that is not whole goes on in extended precision,
+                // anything else the general way.
+                bool number;
+                if (!v->wholeWithoutJoin(stack[top], number)) {
+                    if (!number) return false;
+                    whole = false;
+                    break;
                 }
                 ++top;
                 continue;

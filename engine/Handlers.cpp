@@ -400,12 +400,8 @@ struct Handlers {
         size_t at = static_cast<size_t>(f.currentLine);
         if (!f.mainStack.empty()) return false;
         int64_t counter, limit;
-        Number ignored;
-        bool isInt;
-        if (!f.loopCounter.cachedWhole(counter) &&
-            !(f.loopCounter.numberWithoutJoin(ignored, isInt, counter) && isInt))
-            return false;
-        if (!f.loopLimit.cachedWhole(limit) && !(f.loopLimit.numberWithoutJoin(ignored, isInt, limit) && isInt))
+        bool number;
+        if (!f.loopCounter.wholeWithoutJoin(counter, number) || !f.loopLimit.wholeWithoutJoin(limit, number))
             return false;
         f.result.clear();
         if (!(counter < limit)) {

@@ -150,6 +150,17 @@ class Value {
     // Reads the text as ReadInteger does (an optional sign and digits, nothing
     // else), answering from the number known of the value where it can.
     bool integerText(int64_t& out) const;
+    // Reads the value as a whole number without joining lines, answering
+    // from what is known where it can; number tells whether the value reads
+    // as a number at all (a number that is not whole gives false, number true).
+    bool wholeWithoutJoin(int64_t& out, bool& number) const {
+        number = true;
+        if (cachedWhole(out)) return true;
+        Number n;
+        bool isInt;
+        number = numberWithoutJoin(n, isInt, out);
+        return number && isInt;
+    }
     // Whether the text begins with the byte c, without producing a text that
     // is not there yet.
     bool startsWith(char c) const {
