@@ -431,17 +431,18 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         }
         return nullptr;
     };
-    auto done = [&](int64_t whole) {
-        out.whole = whole;
-        out.n = 0;
-        out.isInt = true;
+    // On success the parked values and subscripts read are taken.
+    auto taken = [&]() {
         if (parked) sys.resize(parkedFrom);
         if (subscripts) releaseElements(*pending, subscriptsFrom);
         return true;
     };
-    // "a b op" over two whole numbers, the most frequent case. An operand
-    // read once here (an element, a text not yet read as a number) is not
-    // read again unless the general pass is needed.
+    auto done = [&](int64_t whole) {
+        out.whole = whole;
+        out.n = 0;
+        out.isInt = true;
+        return taken();
+    };
     // An element's text is read where it stands, as ReadElement would find
     // it (0: found and read, 1: a number that is not whole, -1: no number).
     auto wholeElement = [&](const NumericStep& step, int64_t& out) -> int {
@@ -477,6 +478,9 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         }
         return v->wholeWithoutJoin(out, number);
     };
+    // "a b op" over two whole numbers, the most frequent case. An operand
+    // read here (an element, a text not yet read as a number) is read again
+    // only when the general pass is needed.
     if (pf.numeric.size() == 3) {
         int64_t l, r, x;
         bool number;
@@ -527,9 +531,7 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         if (!NumericOperator(step.op, stack[top - 1], stack[top], stack[top - 1])) return false;
     }
     out = stack[0];
-    if (parked) sys.resize(parkedFrom);
-    if (subscripts) releaseElements(*pending, subscriptsFrom);
-    return true;
+    return taken();
 }
 
 void TZelmont::releaseElements(std::vector<Value>& pending, size_t from) {
