@@ -746,26 +746,16 @@ struct Handlers {
     }
 };
 
-void TZelmont::dispatch(DecodedLine& line) {
-    switch (line.tag) {
-#define VELLOC_DISPATCH(tag, handler, doc)                                                                   \
-    case Tag::tag: Handlers::handler(*this, line); return;
-        VELLOC_INSTRUCTIONS(VELLOC_DISPATCH)
-#undef VELLOC_DISPATCH
-    case Tag::Unknown: Handlers::Exe_Unknown(*this, line); return;
-    }
-}
-
 // The run loop sits beside the handlers and switches on the tag itself, so
-// that no call stands between a line and its handler.
-void TZelmont::Run() {
-    aborted_ = false;
+// that no call stands between a line and its handler. It runs the current
+// frame's lines until no frame or line is left or an error ends the run.
+void TZelmont::runLines(bool trace) {
     for (;;) {
         TZelBase* f = system_.current();
         if (!f) break;
         int64_t at = f->currentLine;
         if (at < 0 || at >= static_cast<int64_t>(code_.size())) break;
-        if (tracing_) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
+        if (trace) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
         DecodedLine& line = decoded_[static_cast<size_t>(at)];
         switch (line.tag) {
 #define VELLOC_RUN_DISPATCH(tag, handler, doc)                                                               \
@@ -779,6 +769,11 @@ void TZelmont::Run() {
         if (!g) break;
         ++g->currentLine;
     }
+}
+
+void TZelmont::Run() {
+    aborted_ = false;
+    runLines(tracing_);
     firstRun_ = false;
     finished_ = true;
 }

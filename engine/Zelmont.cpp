@@ -119,17 +119,7 @@ void TZelmont::RunAppendedCode(const std::string& code) {
     block->currentLine = outer->currentLine;
     block->isBoundary = true;
     bool wasFinished = finished_;
-    for (;;) {
-        TZelBase* f = system_.current();
-        if (!f) break;
-        int64_t at = f->currentLine;
-        if (at < 0 || at >= static_cast<int64_t>(code_.size())) break;
-        dispatch(decoded_[static_cast<size_t>(at)]);
-        if (aborted_) break;
-        TZelBase* g = system_.current();
-        if (!g) break;
-        ++g->currentLine;
-    }
+    runLines(false); // appended code is not traced
     finished_ = wasFinished;
     // Leave the frames the block pushed, then its own.
     while (system_.current() && system_.current() != block && system_.frames.size() > 1) PopFrame();

@@ -166,7 +166,7 @@ class TZelmont {
     void loadAttachedProgram();
     void registerCommands();
     void fillConstants();
-    void dispatch(DecodedLine& line);
+    void runLines(bool trace);
     Value resolveWord(const WordInfo& word, LiftedValues& parked, LiftedValues& subscripts);
     // A one-word expression's value when the word is found as it stands
     // (false sends it the general way).
