@@ -430,20 +430,34 @@ struct Handlers {
 
     // One word straight to the main stack, or to the assignment after it.
     static bool singleWordGroup(TZelmont& z, DecodedLine& l) {
-        TZelBase& f = z.frame();
-        size_t at = static_cast<size_t>(f.currentLine);
         Value v;
-        if (at + 2 >= z.decoded_.size() || !z.readSingleWord(l.postfix->items[0].word, v)) return false;
-        f.result.clear();
-        if (l.fuse == DecodedLine::FuseAssign && f.mainStack.empty()) {
-            f.currentLine += 2;
-            DecodedLine& third = z.decoded_[at + 2];
-            assignValue(z, third, third.tag == Tag::gvr, std::move(v));
-        } else {
-            f.mainStack.append(std::move(v));
-            f.currentLine += 1;
-        }
+        if (!z.readSingleWord(l.postfix->items[0].word, v)) return false;
+        passOn(z, l, z.frame(), std::move(v));
         return true;
+    }
+
+    // An exp line's value, where its group takes it: the assignment or the
+    // jump after an arg line when the main stack is empty, else the main stack.
+    __attribute__((always_inline)) static void passOn(TZelmont& z, DecodedLine& l, TZelBase& f, Value v) {
+        size_t at = static_cast<size_t>(f.currentLine);
+        if (f.mainStack.empty() && at + 2 < z.decoded_.size()) {
+            DecodedLine& third = z.decoded_[at + 2];
+            if (l.fuse == DecodedLine::FuseAssign) {
+                f.result.clear();
+                f.currentLine += 2;
+                assignValue(z, third, third.tag == Tag::gvr, std::move(v));
+                return;
+            }
+            if (l.fuse == DecodedLine::FuseJump) {
+                f.result.clear();
+                f.currentLine += 2;
+                if (v.isZeroText()) jumpTo(z, third, "SystemError: in Exe_Jmp[`%s`]");
+                return;
+            }
+        }
+        f.mainStack.append(std::move(v));
+        f.result.clear();
+        f.currentLine += 1;
     }
 
     // The frequent shapes first, each in a helper of its own, so that this
@@ -492,25 +506,7 @@ struct Handlers {
             }
             return;
         }
-        size_t at = static_cast<size_t>(f.currentLine);
-        if (f.mainStack.empty() && at + 2 < z.decoded_.size()) {
-            DecodedLine& third = z.decoded_[at + 2];
-            if (l.fuse == DecodedLine::FuseAssign) {
-                f.result.clear();
-                f.currentLine += 2;
-                assignValue(z, third, third.tag == Tag::gvr, std::move(v));
-                return;
-            }
-            if (l.fuse == DecodedLine::FuseJump) {
-                f.result.clear();
-                f.currentLine += 2;
-                if (v.isZeroText()) jumpTo(z, third, "SystemError: in Exe_Jmp[`%s`]");
-                return;
-            }
-        }
-        f.mainStack.append(std::move(v));
-        f.result.clear();
-        f.currentLine += 1;
+        passOn(z, l, f, std::move(v));
     }
 
     // exp+arg+gvr/lvr and exp+arg+jmp over numbers: the result goes to the
