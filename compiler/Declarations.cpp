@@ -195,10 +195,7 @@ void TCompilerCore::compileFunction(Cursor& c, const std::string& word, const st
         if (flags & kOverload) cls->members.AddVariant(member->name);
     }
 
-    Cursor ahead = c;
-    ahead.line = nullptr;
-    SkipBlanks(ahead);
-    if (ahead.Peek() != '{') { // a prototype
+    if (!BlockFollows(c)) { // a prototype
         if (!method) {
             std::string failure = functions_.RegisterFunction(name, nullptr, flags, false, kinds, count);
             if (!failure.empty()) error(failure, {name});
@@ -291,10 +288,7 @@ void TCompilerCore::compileClass(Cursor& c, const std::string& rawName, CodeBuf&
     TObjectInfo* existing = classes_.Find(name);
     if (!existing) classes_.Add(name, parent, false);
     if (!isKnownClass(name)) knownClasses_.push_back(name);
-    Cursor ahead = c;
-    ahead.line = nullptr;
-    SkipBlanks(ahead);
-    if (ahead.Peek() == '{') {
+    if (BlockFollows(c)) {
         SkipBlanks(c);
         ++c.pos;
         compileStatements(c, out, StatementMode::Block, nullptr);

@@ -281,4 +281,11 @@ std::string ChangeFileExt(const std::string& name, const std::string& ext) {
     return name + ext;
 }
 
+bool BlockFollows(const Cursor& c) {
+    Cursor ahead = c;
+    ahead.line = nullptr;
+    SkipBlanks(ahead);
+    return ahead.Peek() == '{';
+}
+
 } // namespace velloc

@@ -42,6 +42,9 @@ bool IsQuote(unsigned char b);
 
 // Moves over blanks, counting every CR LF passed. Returns the bytes skipped.
 int SkipBlanks(Cursor& c);
+// Whether a block ("{") comes next after blanks and line breaks. The cursor
+// does not move and no line is counted.
+bool BlockFollows(const Cursor& c);
 // SkipBlanks that also passes "//" comments.
 void SkipBlanksAndComments(Cursor& c);
 // Moves over spaces and tabs only (never past a line end).

@@ -457,10 +457,7 @@ void TCompilerCore::compileSwitch(Cursor& c, CodeBuf& out) {
     sw.label = jumps_.NewLabel(LabelKind::Switch, d, false, nullptr);
     out.Add("clv:" + num(d + 1));
     depth_ = d + 1;
-    Cursor ahead = c;
-    ahead.line = nullptr;
-    SkipBlanks(ahead);
-    if (ahead.Peek() == '{') {
+    if (BlockFollows(c)) {
         SkipBlanks(c);
         ++c.pos;
         compileStatements(c, out, StatementMode::Block, &sw);
