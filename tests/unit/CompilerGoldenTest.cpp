@@ -5,12 +5,12 @@
 // byte for byte. A .vel with neither is a plug-in used by another test and
 // must live in a "plugins" folder.
 #include "compiler/Compiler.h"
+#include "tests/unit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,11 +20,6 @@ namespace {
 
 fs::path goldenRoot() {
     return fs::path(__FILE__).parent_path().parent_path() / "compiler";
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct GoldenCase {
@@ -76,7 +71,7 @@ TEST_P(CompilerGolden, MatchesExpectedFile) {
     bool failed = false;
     const std::string actual = compileToText(c, failed);
     EXPECT_EQ(failed, expectDiag) << c.source;
-    EXPECT_EQ(actual, readFile(expectList ? cvl : diag)) << c.source;
+    EXPECT_EQ(actual, velloc::test::ReadBytes(expectList ? cvl : diag)) << c.source;
 }
 
 std::string caseName(const ::testing::TestParamInfo<GoldenCase>& info) {

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,32 +18,13 @@
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
 #include "platform/Trash.h"
+#include "tests/unit/TestSupport.h"
 
 using namespace velloc;
+using namespace velloc::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-class CapturingHost : public RuntimeHost {
-  public:
-    bool windowed() const override { return false; }
-    void ShowRuntimeError(TZelmont&, int64_t, const std::string& message) override {
-        errors.push_back(message);
-    }
-    void ShowDeleteFailures(const std::string&) override {}
-    std::vector<std::string> errors;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Points the extracted-files lookup at folder: through the interpreter's own
 // extraction folder where it keeps one, else through TMPDIR.
@@ -107,7 +87,7 @@ class FileCommands : public ::testing::Test {
 TEST_F(FileCommands, SaveThenLoadKeepsEveryByte) {
     const std::string text = std::string("a\0b\nc\r\n", 7) + "\x95\x5C\x83\x65\xFF";
     call("save", {text, "data.bin"});
-    EXPECT_EQ(ReadFile(root / "data.bin"), text);
+    EXPECT_EQ(ReadBytes(root / "data.bin"), text);
     EXPECT_EQ(call("load", {"data.bin"}), text);
     call("save", {"", "data.bin"}); // truncated
     EXPECT_EQ(call("load", {"data.bin"}), "");
@@ -120,7 +100,7 @@ TEST_F(FileCommands, NamesAreConvertedAndBothSeparatorsWork) {
     call("makedir", {folder + "\\sub/deeper"});
     EXPECT_TRUE(fs::is_directory(root / "表示" / "sub" / "deeper"));
     call("save", {"x", folder + "\\sub\\" + file});
-    EXPECT_EQ(ReadFile(root / "表示" / "sub" / "データ.txt"), "x");
+    EXPECT_EQ(ReadBytes(root / "表示" / "sub" / "データ.txt"), "x");
     EXPECT_EQ(call("load", {folder + "/sub/" + file}), "x");
     EXPECT_EQ(call("isfile", {folder + "\\sub\\" + file}), "1");
     EXPECT_EQ(call("isdirectory", {folder}), "1");
@@ -129,7 +109,7 @@ TEST_F(FileCommands, NamesAreConvertedAndBothSeparatorsWork) {
 
 TEST_F(FileCommands, PathTests) {
     fs::create_directory(root / "dir");
-    WriteFile(root / "file.txt", "x");
+    WriteBytes(root / "file.txt", "x");
     struct Case {
         const char* path;
         const char* exists;
@@ -169,7 +149,7 @@ TEST_F(FileCommands, SaveThatCannotCreateTheFileIsAHostFailure) {
 
 TEST_F(FileCommands, UnreadableAndUnwritableFilesAreHostFailures) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    WriteFile(root / "secret.txt", "x");
+    WriteBytes(root / "secret.txt", "x");
     fs::permissions(root / "secret.txt", fs::perms::none);
     EXPECT_THROW(call("load", {"secret.txt"}), HostFailure);
     fs::create_directory(root / "locked");
@@ -180,32 +160,32 @@ TEST_F(FileCommands, UnreadableAndUnwritableFilesAreHostFailures) {
 }
 
 TEST_F(FileCommands, CopyFileNeverReplacesTheDestination) {
-    WriteFile(root / "a.txt", "first");
-    WriteFile(root / "b.txt", "second");
+    WriteBytes(root / "a.txt", "first");
+    WriteBytes(root / "b.txt", "second");
     fs::permissions(root / "a.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
     EXPECT_EQ(call("copyfile", {"a.txt", "b.txt"}), "0");
-    EXPECT_EQ(ReadFile(root / "b.txt"), "second");
+    EXPECT_EQ(ReadBytes(root / "b.txt"), "second");
     EXPECT_EQ(call("copyfile", {"a.txt", "c.txt"}), "1");
-    EXPECT_EQ(ReadFile(root / "c.txt"), "first");
+    EXPECT_EQ(ReadBytes(root / "c.txt"), "first");
     EXPECT_EQ(fs::status(root / "c.txt").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
-    EXPECT_EQ(ReadFile(root / "a.txt"), "first");
+    EXPECT_EQ(ReadBytes(root / "a.txt"), "first");
     EXPECT_EQ(call("copyfile", {"missing.txt", "d.txt"}), "0");
     EXPECT_FALSE(fs::exists(root / "d.txt"));
     fs::create_directory(root / "dir");
     EXPECT_EQ(call("copyfile", {"dir", "dir2"}), "0");
     EXPECT_EQ(call("copyfile", {"a.txt", "a.txt"}), "0");
-    EXPECT_EQ(ReadFile(root / "a.txt"), "first");
+    EXPECT_EQ(ReadBytes(root / "a.txt"), "first");
 }
 
 TEST_F(FileCommands, MoveFileRenamesButNeverReplaces) {
-    WriteFile(root / "a.txt", "first");
-    WriteFile(root / "b.txt", "second");
+    WriteBytes(root / "a.txt", "first");
+    WriteBytes(root / "b.txt", "second");
     EXPECT_EQ(call("movefile", {"a.txt", "b.txt"}), "0");
-    EXPECT_EQ(ReadFile(root / "a.txt"), "first");
-    EXPECT_EQ(ReadFile(root / "b.txt"), "second");
+    EXPECT_EQ(ReadBytes(root / "a.txt"), "first");
+    EXPECT_EQ(ReadBytes(root / "b.txt"), "second");
     EXPECT_EQ(call("movefile", {"a.txt", "c.txt"}), "1");
     EXPECT_FALSE(fs::exists(root / "a.txt"));
-    EXPECT_EQ(ReadFile(root / "c.txt"), "first");
+    EXPECT_EQ(ReadBytes(root / "c.txt"), "first");
     fs::create_directory(root / "dir");
     EXPECT_EQ(call("movefile", {"dir", "dir2"}), "1");
     EXPECT_TRUE(fs::is_directory(root / "dir2"));
@@ -217,7 +197,7 @@ TEST_F(FileCommands, MakeDirCreatesParentsAndReportsFailureOnce) {
     EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
     call("makedir", {"a\\b\\c"}); // already there: no error
     EXPECT_TRUE(host.errors.empty());
-    WriteFile(root / "file", "x");
+    WriteBytes(root / "file", "x");
     for (const char* path : {"file", "file\\sub", ""}) {
         host.errors.clear();
         call("makedir", {path});
@@ -230,11 +210,11 @@ TEST_F(FileCommands, DeleteFileMovesToTheTrashWithItsRecord) {
     const fs::path trash = root / "data" / "Trash";
     EXPECT_EQ(TrashDirectory(), trash.string());
     fs::create_directory(root / "my dir");
-    WriteFile(root / "my dir" / "report.txt", "one");
+    WriteBytes(root / "my dir" / "report.txt", "one");
     EXPECT_EQ(call("deletefile", {"my dir\\report.txt"}), "1");
     EXPECT_FALSE(fs::exists(root / "my dir" / "report.txt"));
-    EXPECT_EQ(ReadFile(trash / "files" / "report.txt"), "one");
-    std::string info = ReadFile(trash / "info" / "report.txt.trashinfo");
+    EXPECT_EQ(ReadBytes(trash / "files" / "report.txt"), "one");
+    std::string info = ReadBytes(trash / "info" / "report.txt.trashinfo");
     EXPECT_EQ(info.substr(0, 13), "[Trash Info]\n");
     EXPECT_NE(info.find("\nPath=" + root.string() + "/my%20dir/report.txt\n"), std::string::npos) << info;
     size_t date = info.find("\nDeletionDate=");
@@ -246,10 +226,10 @@ TEST_F(FileCommands, DeleteFileMovesToTheTrashWithItsRecord) {
     EXPECT_EQ(stamp[13], ':');
 
     // The same name again gets a name of its own; the first stays.
-    WriteFile(root / "report.txt", "two");
+    WriteBytes(root / "report.txt", "two");
     EXPECT_EQ(call("deletefile", {"report.txt"}), "1");
-    EXPECT_EQ(ReadFile(trash / "files" / "report.txt"), "one");
-    EXPECT_EQ(ReadFile(trash / "files" / "report.2.txt"), "two");
+    EXPECT_EQ(ReadBytes(trash / "files" / "report.txt"), "one");
+    EXPECT_EQ(ReadBytes(trash / "files" / "report.2.txt"), "two");
     EXPECT_TRUE(fs::exists(trash / "info" / "report.2.txt.trashinfo"));
 
     // A folder goes with its contents; a missing path is "0" and leaves no record.
@@ -263,22 +243,22 @@ TEST_F(FileCommands, DeleteFileMovesToTheTrashWithItsRecord) {
 
 TEST_F(FileCommands, TrashNamesAreEncodedInTheRecord) {
     const std::string name = Utf8ToCp932("日本 語%.txt");
-    WriteFile(root / "日本 語%.txt", "x");
+    WriteBytes(root / "日本 語%.txt", "x");
     EXPECT_EQ(call("deletefile", {name}), "1");
-    std::string info = ReadFile(root / "data" / "Trash" / "info" / "日本 語%.txt.trashinfo");
+    std::string info = ReadBytes(root / "data" / "Trash" / "info" / "日本 語%.txt.trashinfo");
     EXPECT_NE(info.find("/%E6%97%A5%E6%9C%AC%20%E8%AA%9E%25.txt\n"), std::string::npos) << info;
 }
 
 TEST_F(FileCommands, PackedFilesAreReadFromTheExtractionFolder) {
     fs::create_directory(root / "extracted");
     UseExtractionFolder(interpreter->system(), (root / "extracted").string());
-    WriteFile(root / "extracted" / "data.txt", "packed"); // extraction writes lower-case names
-    WriteFile(root / "other.txt", "local");
+    WriteBytes(root / "extracted" / "data.txt", "packed"); // extraction writes lower-case names
+    WriteBytes(root / "other.txt", "local");
     interpreter->system().extractedFiles = {"Data.TXT", "TEMP.tmp"};
     // In the list (any letter case): the extracted copy, with no data.txt here.
     EXPECT_EQ(call("load", {"DATA.txt"}), "packed");
     EXPECT_EQ(call("copyfile", {"data.txt", "copy.txt"}), "1");
-    EXPECT_EQ(ReadFile(root / "copy.txt"), "packed");
+    EXPECT_EQ(ReadBytes(root / "copy.txt"), "packed");
     // Not in the list: the current folder.
     EXPECT_EQ(call("load", {"other.txt"}), "local");
     // movefile does not consult the list.

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,26 +20,16 @@
 #include "packaging/ExecutableBuilder.h"
 #include "packaging/FileMix.h"
 #include "platform/Encoding.h"
+#include "tests/unit/TestSupport.h"
 
 using namespace velloc;
+using namespace velloc::test;
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kRuntime = VELLOC_CONSOLE_RUNTIME;
 const std::string kProgram = "hed:1\r\nexp:1 \r\nujp:close\r\n";
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // The entry names of a container's directory, in order, with their flags.
 std::vector<std::string> directoryOf(const std::string& container) {
@@ -66,9 +55,9 @@ class AttachmentTest : public ::testing::Test {
         hadTmpdir_ = old != nullptr;
         if (old) oldTmpdir_ = old;
         setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-        writeBytes(dir_ / "prog.cvl", kProgram);
-        writeBytes(dir_ / "one" / "a.txt", "alpha\r\n");
-        writeBytes(dir_ / "two" / "B.txt", "beta");
+        WriteBytes(dir_ / "prog.cvl", kProgram);
+        WriteBytes(dir_ / "one" / "a.txt", "alpha\r\n");
+        WriteBytes(dir_ / "two" / "B.txt", "beta");
     }
     void TearDown() override {
         if (hadTmpdir_)
@@ -115,8 +104,8 @@ TEST_F(AttachmentTest, ABuiltProgramIsTheRuntimeThenTheEncipheredContainer) {
     std::vector<std::string> messages;
     ASSERT_TRUE(build({"one/a.txt", "two/B.txt"}, messages));
     EXPECT_TRUE(messages.empty());
-    std::string runtime = readBytes(kRuntime);
-    std::string built = readBytes(path("out.bin"));
+    std::string runtime = ReadBytes(kRuntime);
+    std::string built = ReadBytes(path("out.bin"));
     ASSERT_GT(built.size(), runtime.size());
     EXPECT_EQ(built.substr(0, runtime.size()), runtime);
     std::string container = built.substr(runtime.size());
@@ -138,7 +127,7 @@ TEST_F(AttachmentTest, ABuiltProgramIsTheRuntimeThenTheEncipheredContainer) {
     EXPECT_EQ(attachment.data, container);
     EXPECT_EQ(attachment.position, 0u);
 
-    writeBytes(dir_ / "located.fmx", attachment.data);
+    WriteBytes(dir_ / "located.fmx", attachment.data);
     TFileMixReader reader(path("located.fmx"));
     TMemoryStream entry;
     ASSERT_TRUE(reader.Extract("PackedFiles.pfl", entry));
@@ -170,8 +159,8 @@ TEST_F(AttachmentTest, BuilderMessages) {
 
     // A second file of the same name, in another folder or another case, is
     // reported and left out; the build goes on.
-    writeBytes(dir_ / "two" / "a.txt", "other");
-    writeBytes(dir_ / "one" / "b.TXT", "other");
+    WriteBytes(dir_ / "two" / "a.txt", "other");
+    WriteBytes(dir_ / "one" / "b.TXT", "other");
     messages.clear();
     ASSERT_TRUE(build({"one/a.txt", "two/B.txt", "two/a.txt", "one/b.TXT"}, messages));
     EXPECT_EQ(messages, (std::vector<std::string>{
@@ -207,9 +196,9 @@ TEST_F(AttachmentTest, LoadingExtractsIntoAPrivateFolderAndDeletingRemovesIt) {
     struct stat st;
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(readBytes(folder / "a.txt"), "alpha\r\n");
-    EXPECT_EQ(readBytes(folder / "b.txt"), "beta");
-    EXPECT_EQ(readBytes(folder / "packedfiles.pfl"), "a.txt\r\nB.txt\r\n");
+    EXPECT_EQ(ReadBytes(folder / "a.txt"), "alpha\r\n");
+    EXPECT_EQ(ReadBytes(folder / "b.txt"), "beta");
+    EXPECT_EQ(ReadBytes(folder / "packedfiles.pfl"), "a.txt\r\nB.txt\r\n");
     EXPECT_TRUE(fs::exists(folder / "temp.tmp"));
 
     EXPECT_EQ(DeleteExtractedFiles(system), "");
@@ -240,9 +229,9 @@ TEST_F(AttachmentTest, NamesThatAreNotPlainFileNamesAreNeverExtracted) {
         "PackedFiles.pfl", "ok.txt", "OK.TXT", "absent.txt", sjisName};
     std::string list;
     for (const std::string& n : names) list += n + "\r\n";
-    writeBytes(dir_ / "list", list);
-    writeBytes(dir_ / "payload", "payload");
-    writeBytes(dir_ / "garbage", "not the container");
+    WriteBytes(dir_ / "list", list);
+    WriteBytes(dir_ / "payload", "payload");
+    WriteBytes(dir_ / "garbage", "not the container");
     TFileMixWriter writer;
     writer.AddEntry(path("prog.cvl"), "Velloc.cvl", 1);
     writer.AddEntry(path("list"), "PackedFiles.pfl", 1);
@@ -263,7 +252,7 @@ TEST_F(AttachmentTest, NamesThatAreNotPlainFileNamesAreNeverExtracted) {
         onDisk.push_back(entry.path().filename().string());
     std::sort(onDisk.begin(), onDisk.end());
     EXPECT_EQ(onDisk, (std::vector<std::string>{"ok.txt", "packedfiles.pfl", "temp.tmp", "表.txt"}));
-    EXPECT_EQ(readBytes(folder / "temp.tmp"), readBytes(path("c.fmx")));
+    EXPECT_EQ(ReadBytes(folder / "temp.tmp"), ReadBytes(path("c.fmx")));
     EXPECT_FALSE(fs::exists(dir_ / "tmp" / "evil.txt"));
     EXPECT_EQ(DeleteExtractedFiles(system), "");
     EXPECT_EQ(privateFolders(), 0u);
@@ -274,7 +263,7 @@ TEST_F(AttachmentTest, NamesThatAreNotPlainFileNamesAreNeverExtracted) {
 }
 
 TEST_F(AttachmentTest, ADamagedAttachmentIsAReadErrorAndLeavesNothingBehind) {
-    writeBytes(dir_ / "bad.fmx", std::string("fMiX\x01\x00\x00\x0B\x00\x00\x00", 11));
+    WriteBytes(dir_ / "bad.fmx", std::string("fMiX\x01\x00\x00\x0B\x00\x00\x00", 11));
     ASSERT_TRUE(JoinFiles(path("out.bin"), kRuntime, path("bad.fmx")));
     TZelSystem system;
     std::vector<std::string> code = {"given"};
@@ -325,10 +314,10 @@ TEST_F(AttachmentTest, WindowsImagesEndAfterTheirLastSectionsRawData) {
         {"not an image", "X" + image.substr(1) + container, false, ""},
         {"section past the end", beyond + container, false, ""},
         {"header cut short", "MZ", false, ""},
-        {"ELF header cut short", readBytes(kRuntime).substr(0, 100) + container, false, ""},
+        {"ELF header cut short", ReadBytes(kRuntime).substr(0, 100) + container, false, ""},
     };
     for (const Case& c : cases) {
-        writeBytes(dir_ / "image", c.bytes);
+        WriteBytes(dir_ / "image", c.bytes);
         TMemoryStream attachment;
         EXPECT_EQ(LocateAttachment(path("image"), attachment), c.found) << c.what;
         EXPECT_EQ(attachment.data, c.attachment) << c.what;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -14,23 +13,13 @@
 #include "engine/Zelmont.h"
 #include "packaging/FileMix.h"
 #include "platform/Encoding.h"
+#include "tests/unit/TestSupport.h"
 
 using namespace velloc;
+using namespace velloc::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string le32(uint32_t v) {
     std::string s;
@@ -54,7 +43,7 @@ class ContainerTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::string file(const std::string& name, const std::string& bytes) {
-        writeBytes(dir_ / name, bytes);
+        WriteBytes(dir_ / name, bytes);
         return (dir_ / name).string();
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -66,7 +55,7 @@ class ContainerTest : public ::testing::Test {
 TEST_F(ContainerTest, WithoutEntriesItIsTheElevenByteHeader) {
     TFileMixWriter writer;
     ASSERT_TRUE(writer.SaveContainer(path("empty.fmx")));
-    EXPECT_EQ(readBytes(path("empty.fmx")), std::string("fMix\x01\x00\x00\x0B\x00\x00\x00", 11));
+    EXPECT_EQ(ReadBytes(path("empty.fmx")), std::string("fMix\x01\x00\x00\x0B\x00\x00\x00", 11));
     TFileMixReader reader(path("empty.fmx"));
     EXPECT_EQ(reader.EntryCount(), 0u);
     TMemoryStream out;
@@ -80,7 +69,7 @@ TEST_F(ContainerTest, OnePlainEntryIsHeaderRecordAndDataIn279Bytes) {
     ASSERT_TRUE(writer.SaveContainer(path("one.fmx")));
     std::string expected =
         std::string("fMix\x01\x01\x00", 7) + le32(279) + record("A.TXT", 276, 3, 0) + "xyz";
-    EXPECT_EQ(readBytes(path("one.fmx")), expected);
+    EXPECT_EQ(ReadBytes(path("one.fmx")), expected);
 }
 
 TEST_F(ContainerTest, EnciphersFlaggedEntriesAndFindsNamesWithoutRegardToAsciiCase) {
@@ -91,7 +80,7 @@ TEST_F(ContainerTest, EnciphersFlaggedEntriesAndFindsNamesWithoutRegardToAsciiCa
     EXPECT_EQ(writer.AddEntry(file("d.bin", data), "Data.bin", 0), 1u);
     ASSERT_TRUE(writer.SaveContainer(path("c.fmx")));
 
-    std::string bytes = readBytes(path("c.fmx"));
+    std::string bytes = ReadBytes(path("c.fmx"));
     ASSERT_EQ(bytes.size(), 11u + 2 * 265 + program.size() + data.size());
     EXPECT_EQ(bytes.substr(11, 11), std::string("VELLOC.CVL\0", 11));
     EXPECT_EQ(static_cast<uint8_t>(bytes[11 + 264]), 1);
@@ -120,7 +109,7 @@ TEST_F(ContainerTest, LaterRecordsOfOneNameWinEmptyEntriesExtractEmptyAndLongNam
     writer.AddEntry(file("3", ""), "empty.txt", 1);
     writer.AddEntry(file("4", "long"), longName, 0);
     ASSERT_TRUE(writer.SaveContainer(path("c.fmx")));
-    std::string bytes = readBytes(path("c.fmx"));
+    std::string bytes = ReadBytes(path("c.fmx"));
     EXPECT_EQ(bytes.substr(11 + 3 * 265, 256), std::string(255, 'N') + '\0');
 
     TFileMixReader reader(path("c.fmx"));
@@ -130,7 +119,7 @@ TEST_F(ContainerTest, LaterRecordsOfOneNameWinEmptyEntriesExtractEmptyAndLongNam
     EXPECT_EQ(out.data, "second");
     ASSERT_TRUE(reader.Extract("empty.txt", out));
     EXPECT_TRUE(out.data.empty());
-    writeBytes(path("target"), "old");
+    WriteBytes(path("target"), "old");
     ASSERT_TRUE(reader.ExtractToFile("EMPTY.TXT", path("target")));
     EXPECT_EQ(fs::file_size(path("target")), 0u);
     EXPECT_FALSE(reader.Extract(longName, out));

@@ -2,6 +2,7 @@
 // time-out without using the processor, processes that outlive their
 // launcher, and documents opened through `xdg-open` (a stand-in on PATH).
 #include "platform/Process.h"
+#include "tests/unit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace velloc;
+using namespace velloc::test;
 namespace fs = std::filesystem;
 
 namespace {
@@ -112,13 +113,6 @@ TEST(Process, TimedWaitEndsWithTheTimeAndSleeps) {
     EXPECT_TRUE(p->HasEnded());
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool WaitUntil(const std::function<bool()>& condition) {
     for (int i = 0; i < 500; ++i) {
         if (condition()) return true;
@@ -144,7 +138,7 @@ TEST_F(ProcessFiles, FreeingTheLauncherLeavesTheProgramRunning) {
     ASSERT_TRUE(p);
     const pid_t pid = static_cast<pid_t>(p->id());
     p.reset();
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(mark) == "alive\n"; }));
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(mark) == "alive\n"; }));
     // The ended program is collected: no zombie remains.
     EXPECT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; }));
 }
@@ -156,7 +150,7 @@ TEST_F(ProcessFiles, HandsTheCommandLineOverInUtf8) {
         TProcess::Start("/bin/sh", "-c \"printf %s \\\"$0\\\" > '" + out.string() + "'\" \x93\xfa\x96\x7b");
     ASSERT_TRUE(p);
     p->WaitForExit();
-    EXPECT_EQ(ReadFile(out), "\xe6\x97\xa5\xe6\x9c\xac");
+    EXPECT_EQ(ReadBytes(out), "\xe6\x97\xa5\xe6\x9c\xac");
 }
 
 TEST_F(ProcessFiles, OpensADocumentWithXdgOpen) {
@@ -182,7 +176,7 @@ TEST_F(ProcessFiles, OpensADocumentWithXdgOpen) {
 
     ASSERT_TRUE(p);
     p->WaitForExit();
-    EXPECT_EQ(ReadFile(record), document.string() + "|");
+    EXPECT_EQ(ReadBytes(record), document.string() + "|");
     EXPECT_FALSE(missing);
 }
 

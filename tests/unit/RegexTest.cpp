@@ -14,20 +14,12 @@
 
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
+#include "tests/unit/TestSupport.h"
 
 using namespace velloc;
+using namespace velloc::test;
 
 namespace {
-
-class CapturingHost : public RuntimeHost {
-  public:
-    bool windowed() const override { return false; }
-    void ShowRuntimeError(TZelmont&, int64_t, const std::string& message) override {
-        errors.push_back(message);
-    }
-    void ShowDeleteFailures(const std::string&) override {}
-    std::vector<std::string> errors;
-};
 
 class RegexCommands : public ::testing::Test {
   protected:
