@@ -4,17 +4,17 @@
 
 namespace velloc {
 
-void RegisterLibraryClasses(TZel_ObjectList& classes, bool windowed) {
+std::span<const char* const> LibraryClassNames(bool windowed) {
     static const char* const kConsole[] = {"CObject", "CProcess", "CStruct", "CDate"};
     static const char* const kWindowed[] = {"CObject", "CProcess",  "CStruct",     "CControl", "CButton",  "CForm",
                                             "CMainForm", "CFont",  "CMemo",       "CMenu",    "CMenuItem", "CImage",
                                             "CToolButton", "CToolBar", "CImageList", "CPopupMenu", "CDate"};
-    auto add = [&](const char* name) { classes.addLibraryClass(LibraryDescriptor(name)); };
-    if (windowed) {
-        for (const char* name : kWindowed) add(name);
-    } else {
-        for (const char* name : kConsole) add(name);
-    }
+    if (windowed) return kWindowed;
+    return kConsole;
+}
+
+void RegisterLibraryClasses(TZel_ObjectList& classes, bool windowed) {
+    for (const char* name : LibraryClassNames(windowed)) classes.addLibraryClass(LibraryDescriptor(name));
 }
 
 } // namespace velloc

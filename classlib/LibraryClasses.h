@@ -3,9 +3,14 @@
 // modules as each class is built.
 #pragma once
 
+#include <span>
+
 #include "engine/ObjectModel.h"
 
 namespace velloc {
+
+// The names of the library classes a runtime offers, in registration order.
+std::span<const char* const> LibraryClassNames(bool windowed);
 
 void RegisterLibraryClasses(TZel_ObjectList& classes, bool windowed);
 
