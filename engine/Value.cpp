@@ -232,11 +232,22 @@ void LineStore::appendLine(std::string line) {
 // --- Value -----------------------------------------------------------------
 
 namespace {
-// Payloads are recycled: arithmetic makes and drops one per operation.
+// Payloads are recycled: arithmetic makes and drops one per operation. The
+// free ones are chained through their own memory, so freeing a payload never
+// allocates: values are freed while an exhausted heap unwinds (a recursion
+// that ran out of memory), where an allocation would end the process.
 struct PayloadPool {
-    std::vector<void*> free;
+    struct FreeNode {
+        FreeNode* next;
+    };
+    FreeNode* head = nullptr;
+    size_t count = 0;
     ~PayloadPool() {
-        for (void* p : free) ::operator delete(p);
+        while (head) {
+            FreeNode* n = head;
+            head = n->next;
+            ::operator delete(n);
+        }
     }
 };
 PayloadPool& Pool() {
@@ -247,19 +258,22 @@ PayloadPool& Pool() {
 
 Value::Payload* Value::newPayload() {
     auto& pool = Pool();
-    if (!pool.free.empty()) {
-        void* mem = pool.free.back();
-        pool.free.pop_back();
+    if (pool.head) {
+        void* mem = pool.head;
+        pool.head = pool.head->next;
+        --pool.count;
         return new (mem) Payload();
     }
     return new Payload();
 }
 
 void Value::freePayload(Payload* p) noexcept {
+    static_assert(sizeof(Payload) >= sizeof(PayloadPool::FreeNode));
     p->~Payload();
     auto& pool = Pool();
-    if (pool.free.size() < 4096) {
-        pool.free.push_back(p);
+    if (pool.count < 4096) {
+        pool.head = new (p) PayloadPool::FreeNode{pool.head};
+        ++pool.count;
     } else {
         ::operator delete(p);
     }
