@@ -1,53 +1,56 @@
 #include "engine/CommaList.h"
 
-#include "engine/TextHelpers.h"
-
 namespace velloc {
 
+// The scan goes byte by byte. No trail byte of a double-byte character is a
+// blank, a control character, a "," or a double quote, so this reads valid
+// Shift-JIS text exactly as a character-wise scan would; and a lone lead byte
+// (the last byte of a cell cut in the middle of a character) cannot swallow
+// the quotation mark or the comma after it, so every cell reads back as it
+// was written, whatever bytes it holds.
 namespace {
-inline bool IsBlankOrControl(unsigned char c) { return c >= 1 && c <= ' '; }
+inline bool IsBlankOrControl(unsigned char c) {
+    return c <= ' ';
+}
 } // namespace
 
 void ParseCommaList(std::string_view text, std::vector<std::string>& cells) {
     cells.clear();
-    // A NUL ends the text, as it ends a zero-terminated string.
-    size_t nul = text.find('\0');
-    if (nul != std::string_view::npos) text = text.substr(0, nul);
     size_t p = 0, n = text.size();
-    auto at = [&](size_t i) -> unsigned char { return i < n ? static_cast<unsigned char>(text[i]) : 0; };
-    auto next = [&](size_t i) -> size_t { return i + ((IsLeadByte(at(i)) && i + 1 < n) ? 2 : 1); };
-    while (IsBlankOrControl(at(p))) p = next(p);
+    auto at = [&](size_t i) -> unsigned char { return static_cast<unsigned char>(text[i]); };
+    auto skipBlanks = [&] {
+        while (p < n && IsBlankOrControl(at(p))) ++p;
+    };
+    skipBlanks();
     while (p < n) {
         std::string cell;
         if (at(p) == '"') {
             ++p;
             while (p < n) {
-                if (at(p) == '"') {
-                    if (at(p + 1) == '"') {
-                        cell.push_back('"');
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
+                size_t quote = text.find('"', p);
+                if (quote == std::string_view::npos) quote = n;
+                cell.append(text.substr(p, quote - p));
+                p = quote;
+                if (p >= n) break;
+                if (p + 1 < n && at(p + 1) == '"') {
+                    cell.push_back('"');
+                    p += 2;
+                    continue;
                 }
-                size_t q = next(p);
-                cell.append(text.substr(p, q - p));
-                p = q;
+                ++p;
+                break;
             }
         } else {
             size_t start = p;
-            while (p < n && at(p) > ' ' && at(p) != ',') p = next(p);
-            if (p > n) p = n;
+            while (p < n && !IsBlankOrControl(at(p)) && at(p) != ',') ++p;
             cell.assign(text.substr(start, p - start));
         }
         cells.push_back(std::move(cell));
-        while (IsBlankOrControl(at(p))) p = next(p);
+        skipBlanks();
         if (p < n && at(p) == ',') {
             if (p + 1 >= n) cells.emplace_back();
-            do {
-                p = next(p);
-            } while (IsBlankOrControl(at(p)));
+            ++p;
+            skipBlanks();
         }
     }
 }
@@ -58,14 +61,11 @@ std::string ComposeCommaList(const std::vector<std::string>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
         const std::string& s = cells[i];
         bool quote = false;
-        for (size_t k = 0; k < s.size();) {
-            unsigned char c = static_cast<unsigned char>(s[k]);
-            if (c == 0) break;
-            if (c <= ' ' || c == '"' || c == ',') {
+        for (unsigned char c : s) {
+            if (IsBlankOrControl(c) || c == '"' || c == ',') {
                 quote = true;
                 break;
             }
-            k += (IsLeadByte(c) && k + 1 < s.size()) ? 2 : 1;
         }
         if (quote) {
             out.push_back('"');

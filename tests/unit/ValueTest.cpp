@@ -232,6 +232,80 @@ TEST(CommaList, ComposeQuotesWhatNeedsIt) {
     EXPECT_EQ(ComposeCommaList({}), "");
 }
 
+// Cells holding any bytes read back as written: a lone lead byte at the end of
+// a cell must not take the closing quotation mark or the comma after it as the
+// second byte of a character, and NUL is a control character like the others.
+TEST(CommaList, CellsOfAnyBytesReadBackAsWritten) {
+    using namespace std::string_literals;
+    const std::vector<std::vector<std::string>> cases = {
+        {"x y\x82"s, "z"},
+        {"\x82"s, "z"},
+        {"ab\x82"s, "q"},
+        {"a\x82,"s, "b"},
+        {"\x82\""s},
+        {"\xe0\""s, "\xfc "s},
+        {"\x82\x40\x82"s},
+        {"a\0b"s, "c"},
+        {"\0"s},
+        {"", "", ""},
+        {" lead", "tab\tin", "cr\rlf\n"},
+        {"\"\"", "\""},
+    };
+    for (const auto& cells : cases) {
+        std::vector<std::string> back;
+        ParseCommaList(ComposeCommaList(cells), back);
+        EXPECT_EQ(back, cells) << ComposeCommaList(cells);
+    }
+}
+
+// Random cells made of the bytes that matter survive composing and parsing,
+// and parse, compose, parse of random text is stable.
+TEST(CommaList, ComposeThenParseIsStableForRandomBytes) {
+    const unsigned char alphabet[] = {'a',  ' ', ',',  '"',  0x82, 0x40, 0xE0,
+                                      0xFC, 0,   '\r', '\n', '\t', 0x22, 0x9F};
+    uint64_t state = 0x9E3779B97F4A7C15ULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<std::string> cells(next() % 4 + 1);
+        for (auto& cell : cells) {
+            size_t length = next() % 5;
+            for (size_t i = 0; i < length; ++i)
+                cell.push_back(static_cast<char>(alphabet[next() % sizeof alphabet]));
+        }
+        std::vector<std::string> back;
+        const std::string line = ComposeCommaList(cells);
+        ParseCommaList(line, back);
+        ASSERT_EQ(back, cells) << "round " << round;
+
+        std::string text;
+        for (size_t i = next() % 9; i > 0; --i)
+            text.push_back(static_cast<char>(alphabet[next() % sizeof alphabet]));
+        std::vector<std::string> first, second;
+        ParseCommaList(text, first);
+        ParseCommaList(ComposeCommaList(first), second);
+        ASSERT_EQ(second, first) << "round " << round;
+    }
+}
+
+// The two-dimensional array of the report: a quoted cell ending in a lone
+// lead byte kept its closing quote, and the next cell written stayed apart.
+TEST(Value, CellEndingInALeadByteKeepsItsNeighbour) {
+    Value grid;
+    grid.writeCell(0, 0, Value(std::string("x y\x82")));
+    grid.writeCell(0, 1, Value("z"));
+    EXPECT_EQ(grid.readCell(0, 0).str(), "x y\x82");
+    EXPECT_EQ(grid.readCell(0, 1).str(), "z");
+    grid.writeCell(0, 2, Value("w"));
+    EXPECT_EQ(grid.readCell(0, 0).str(), "x y\x82");
+    EXPECT_EQ(grid.readCell(0, 1).str(), "z");
+    EXPECT_EQ(grid.readCell(0, 2).str(), "w");
+}
+
 // A number result keeps the value its 15-digit text reads back as, without
 // making the text: the two must agree everywhere, near halves included.
 TEST(Numbers, FifteenDigitRoundingAgreesWithFormattingAndReading) {
