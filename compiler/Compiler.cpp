@@ -7,6 +7,7 @@
 #include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -112,9 +113,9 @@ TCompilerCore::TCompilerCore(bool windowed) {
 }
 
 void TCompilerCore::LoadSource(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw HostFailure(FormatMessage(SJIS("ファイル`%s`を開けません。"), {Utf8ToCp932(fileName)}));
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw;
+    if (!ReadFileBytes(fileName, raw))
+        throw HostFailure(FormatMessage(SJIS("ファイル`%s`を開けません。"), {Utf8ToCp932(fileName)}));
     sourceText = NormaliseLines(raw, nullptr);
     size_t cut = fileName.find_last_of("/\\");
     sourceDirectory = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);

@@ -6,9 +6,9 @@
 
 #include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
+#include "platform/Files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 namespace velloc {
@@ -378,12 +378,12 @@ void TCompilerCore::compileUse(const std::string& names, CodeBuf& out) {
         std::string path = sourceDirectory + Cp932ToUtf8(ChangeFileExt(name, ".vel"));
         for (char& ch : path)
             if (ch == '\\') ch = '/';
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        // A folder or a file that cannot be read is no plug-in either.
+        std::string raw;
+        if (!ReadFileBytes(path, raw)) {
             error(SJIS("プラグイン`%s`が見つかりません。"), {name});
             continue;
         }
-        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (std::find(activeUses_.begin(), activeUses_.end(), path) != activeUses_.end()) {
             error(SJIS("入れ子が深すぎます。")); // a plug-in that uses itself would never end
             continue;

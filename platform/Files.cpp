@@ -1,6 +1,9 @@
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/TextHelpers.h"
@@ -32,6 +35,28 @@ std::string ExecutableDirectory() {
     std::string path = ExecutablePath();
     size_t slash = path.rfind('/');
     return Utf8ToCp932(slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1));
+}
+
+bool ReadFileBytes(const std::string& osName, std::string& out) {
+    out.clear();
+    int fd = open(osName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    if (ok && S_ISREG(info.st_mode) && info.st_size > 0) out.reserve(static_cast<size_t>(info.st_size));
+    char buffer[1 << 16];
+    while (ok) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ok = false;
+        }
+    }
+    close(fd);
+    return ok;
 }
 
 } // namespace velloc

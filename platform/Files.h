@@ -13,5 +13,8 @@ std::string OsPath(std::string_view name);
 std::string ExecutableDirectory();
 // The running program's own file, as the operating system names it.
 std::string ExecutablePath();
+// Reads a whole file, named as the operating system spells it. False for a
+// folder, for a file that cannot be opened and for a read that fails.
+bool ReadFileBytes(const std::string& osName, std::string& out);
 
 } // namespace velloc
