@@ -148,15 +148,16 @@ TEST_F(FileCommands, SaveThatCannotCreateTheFileIsAHostFailure) {
 }
 
 TEST_F(FileCommands, UnreadableAndUnwritableFilesAreHostFailures) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    WriteBytes(root / "secret.txt", "x");
-    fs::permissions(root / "secret.txt", fs::perms::none);
-    EXPECT_THROW(call("load", {"secret.txt"}), HostFailure);
-    fs::create_directory(root / "locked");
-    fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(call("save", {"x", "locked/out.txt"}), HostFailure);
-    EXPECT_FALSE(fs::exists(root / "locked" / "out.txt"));
-    EXPECT_TRUE(host.errors.empty());
+    RunUnprivileged(root, [&] {
+        WriteBytes(root / "secret.txt", "x");
+        fs::permissions(root / "secret.txt", fs::perms::none);
+        EXPECT_THROW(call("load", {"secret.txt"}), HostFailure);
+        fs::create_directory(root / "locked");
+        fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_THROW(call("save", {"x", "locked/out.txt"}), HostFailure);
+        EXPECT_FALSE(fs::exists(root / "locked" / "out.txt"));
+        EXPECT_TRUE(host.errors.empty());
+    });
 }
 
 TEST_F(FileCommands, CopyFileNeverReplacesTheDestination) {

@@ -4,8 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <pwd.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/Zelmont.h"
@@ -30,5 +35,38 @@ class CapturingHost : public RuntimeHost {
     void ShowDeleteFailures(const std::string&) override {}
     std::vector<std::string> errors;
 };
+
+// Runs check as a user whom file permissions bind. Tests usually run as such a
+// user and check runs at once; as root (CI), for whom permissions do not
+// count, a forked child hands folder to "nobody", drops to that user and runs
+// check there, and the child's failures fail the test.
+template <class Check> void RunUnprivileged(const std::filesystem::path& folder, Check check) {
+    if (geteuid() != 0) {
+        check();
+        return;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "no user nobody to drop to";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool dropped = chown(folder.c_str(), uid, gid) == 0 && setgroups(0, nullptr) == 0 &&
+                       setgid(gid) == 0 && setuid(uid) == 0 && geteuid() == uid;
+        if (!dropped) {
+            std::fprintf(stderr, "could not drop to the user nobody\n");
+            _exit(2);
+        }
+        check();
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged check ended by signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged check failed (its output is above)";
+}
 
 } // namespace velloc::test
