@@ -9,7 +9,8 @@ For a program X.cvl or X.vel:
   X.outre instead of X.out, only where the wording of a line is left to the
           runtime (the one-line report of a failure that no rule covers): a
           Python regular expression that the whole standard output must match
-  X.err   optional: expected standard error, byte for byte
+  X.err   expected standard error, byte for byte; without it the program
+          must write nothing to standard error
   X.code  optional: expected exit code (0 when absent)
 
 The runtime runs with the program's folder as current directory, with
@@ -153,11 +154,27 @@ def run_one(runtime, program):
         if re.fullmatch(pattern, done.stdout.decode("latin-1"), re.DOTALL) is None:
             failures.append('stdout "%s" does not match /%s/' % (show_bytes(done.stdout), pattern))
 
-    if os.path.exists(base + ".err"):
-        expected_err = read_bytes(base + ".err")
-        if done.stderr != expected_err:
-            failures.append(describe_difference("stderr", expected_err, done.stderr))
+    expected_err = read_bytes(base + ".err") if os.path.exists(base + ".err") else b""
+    if done.stderr != expected_err:
+        failures.append(describe_difference("stderr", expected_err, done.stderr))
     return failures
+
+
+EXPECTATION_SUFFIXES = (".out", ".outre", ".err", ".code", ".in", ".args")
+
+
+def find_orphans(folder):
+    """Expected files with no program beside them: a renamed or deleted
+    program would otherwise leave its expectations checking nothing."""
+    orphans = []
+    for root, dirs, files in os.walk(folder):
+        dirs.sort()
+        names = set(files)
+        for name in sorted(files):
+            base, suffix = os.path.splitext(name)
+            if suffix in EXPECTATION_SUFFIXES and base + ".vel" not in names and base + ".cvl" not in names:
+                orphans.append(os.path.join(root, name))
+    return orphans
 
 
 def main():
@@ -188,12 +205,18 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, options.jobs)) as pool:
         results = list(pool.map(lambda p: run_one(runtime, p), programs))
 
-    failed = 0
+    passed = failed = 0
     for program, failures in zip(programs, results):
         if failures:
             failed += 1
             print("FAIL %s: %s" % (os.path.relpath(program, folder), "; ".join(failures)))
-    print("%d passed, %d failed" % (len(programs) - failed, failed))
+        else:
+            passed += 1
+    for orphan in find_orphans(folder):
+        if selected(os.path.relpath(orphan, folder), options.filter):
+            failed += 1
+            print("FAIL %s: expected file with no program beside it" % os.path.relpath(orphan, folder))
+    print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
 

@@ -88,4 +88,18 @@ TEST(CompilerGoldenFiles, CorpusIsPresent) {
     EXPECT_GE(collectCases().size(), 20u);
 }
 
+// An expected file whose source was renamed or removed would check nothing.
+TEST(CompilerGoldenFiles, EveryExpectedFileHasItsSource) {
+    for (const char* folder : {"console", "windowed"}) {
+        fs::path dir = goldenRoot() / folder;
+        if (!fs::exists(dir)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            fs::path source = entry.path();
+            if (source.extension() != ".cvl" && source.extension() != ".diag") continue;
+            EXPECT_TRUE(fs::exists(source.replace_extension(".vel")))
+                << entry.path() << " has no program beside it";
+        }
+    }
+}
+
 } // namespace

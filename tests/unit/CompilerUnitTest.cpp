@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +132,42 @@ TEST(CompilerRobustness, DeepNestingIsADiagnostic) {
     TErrorList errors;
     compileText(sources[0], false, &errors);
     EXPECT_EQ(errors.Text(), u("[エラー]: 1 入れ子が深すぎます。\r\n"));
+}
+
+// The nesting limit on both sides of its boundary, as docs/language-notes.md
+// states it: 250 levels, a statement at the top taking one, a parenthesis or
+// a bare block one more, a block of an if (statement and body) two.
+TEST(CompilerRobustness, NestingLimitStandsOnItsBoundary) {
+    // n blocks opened by `open`, one inside the other, around one statement.
+    auto nested = [](const char* open, int n, const std::string& inner) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += open;
+        s += inner + "\r\n";
+        for (int i = 0; i < n; ++i) s += "}\r\n";
+        return s;
+    };
+    auto parentheses = [](int n) { return "x = " + std::string(n, '(') + "1" + std::string(n, ')'); };
+    auto ifBlocks = [&](int n) { return nested("if (1) {\r\n", n, "x = 1"); };
+    auto bareBlocks = [&](int n) { return nested("{\r\n", n, "x = 1"); };
+    auto parenthesesInTenBlocks = [&](int n) { return nested("if (1) {\r\n", 10, parentheses(n)); };
+    const struct {
+        const char* shape;
+        std::function<std::string(int)> make;
+        int deepest; // the deepest nesting that compiles
+    } cases[] = {
+        {"if blocks", ifBlocks, 124},
+        {"bare blocks", bareBlocks, 248},
+        {"parentheses", parentheses, 248},
+        {"parentheses in ten if blocks", parenthesesInTenBlocks, 228},
+    };
+    for (const auto& c : cases) {
+        TErrorList errors;
+        EXPECT_FALSE(compileText(c.make(c.deepest), false, &errors).empty()) << c.shape << " " << c.deepest;
+        EXPECT_FALSE(errors.HasDiagnostics()) << c.shape << " " << c.deepest;
+        TErrorList refused;
+        EXPECT_TRUE(compileText(c.make(c.deepest + 1), false, &refused).empty()) << c.shape;
+        EXPECT_NE(refused.Text().find(u("入れ子が深すぎます。")), std::string::npos) << c.shape;
+    }
 }
 
 TEST(CompilerRobustness, RandomInputNeverBreaksTheCompiler) {

@@ -103,4 +103,16 @@ TEST(OptimizeGoldenFolder, HasCases) {
     EXPECT_GE(caseNames().size(), 10u) << goldenDirectory();
 }
 
+// An expected file whose input was renamed or removed would check nothing.
+TEST(OptimizeGoldenFolder, EveryExpectedFileHasItsInput) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(goldenDirectory(), error)) {
+        std::string file = entry.path().filename().string();
+        std::string stem = entry.path().stem().string();
+        if (entry.path().extension() != ".cvl" && entry.path().extension() != ".diag") continue;
+        if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, ".in") == 0) continue;
+        EXPECT_TRUE(fs::exists(goldenDirectory() / (stem + ".in.cvl"))) << file << " has no input beside it";
+    }
+}
+
 } // namespace
