@@ -25,6 +25,10 @@ breaks compared as line breaks. Everything else is compared byte for byte.
 
 With --check the markers of all pages are checked instead (every example has
 a program and an output, no role is given twice) and the names are listed.
+With --compile-all every other code block whose language is "velloc" must
+compile without a diagnostic (blocks for the windowed runtime are marked
+"velloc-windowed" and skipped), so that no fragment of the manual drifts
+from the language either.
 """
 import argparse
 import difflib
@@ -106,6 +110,50 @@ def collect(manual):
     return examples
 
 
+def fragments(manual):
+    """Yields (where, text) of every velloc block that is not part of an example."""
+    for folder, dirs, files in os.walk(manual):
+        dirs[:] = sorted(d for d in dirs if d != "tools")
+        for file in sorted(files):
+            if not file.endswith(".md") or file == "README.md":
+                continue
+            path = os.path.join(folder, file)
+            with open(path, encoding="utf-8") as f:
+                lines = f.read().split("\n")
+            marked = False
+            i = 0
+            while i < len(lines):
+                line = lines[i]
+                if MARKER.match(line):
+                    marked = True
+                elif line.startswith("```"):
+                    j = i + 1
+                    while j < len(lines) and not lines[j].startswith("```"):
+                        j += 1
+                    if line.strip() == "```velloc" and not marked:
+                        where = "%s:%d" % (os.path.relpath(path, manual), i + 1)
+                        yield where, "".join(l + "\n" for l in lines[i + 1:j])
+                    marked = False
+                    i = j
+                elif line.strip():
+                    marked = False
+                i += 1
+
+
+def compile_all(runtime, manual):
+    faults = []
+    with tempfile.TemporaryDirectory(prefix="velloc-manual-") as folder:
+        for where, text in fragments(manual):
+            path = os.path.join(folder, "fragment.vel")
+            with open(path, "wb") as f:
+                f.write(to_system(text, crlf=True))
+            done = subprocess.run([os.path.abspath(runtime), path, "-cs"], cwd=folder,
+                                  capture_output=True, timeout=60)
+            if done.returncode != 0 or done.stdout or done.stderr:
+                faults.append("%s: the fragment does not compile:\n%s" % (where, from_system(done.stdout, "output")))
+    return faults
+
+
 def to_system(text, crlf):
     if crlf:
         text = text.replace("\n", "\r\n")
@@ -151,6 +199,7 @@ def main():
     parser.add_argument("--manual", required=True)
     parser.add_argument("--runtime")
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--compile-all", action="store_true")
     parser.add_argument("name", nargs="?")
     args = parser.parse_args()
     try:
@@ -158,6 +207,11 @@ def main():
         if args.check:
             print("\n".join(sorted(examples)))
             return 0
+        if args.compile_all:
+            faults = compile_all(args.runtime, args.manual)
+            for fault in faults:
+                print(fault, file=sys.stderr)
+            return 1 if faults else 0
         if args.name not in examples:
             raise ManualError("no example named %s" % args.name)
         faults = run(args.runtime, examples[args.name], args.name)
