@@ -1,4 +1,5 @@
 #include "builtins/Commands.h"
+#include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
 
 namespace velloc {

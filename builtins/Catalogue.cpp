@@ -5,135 +5,130 @@
 #include "builtins/Catalogue.h"
 
 #include "builtins/Commands.h"
-#include "engine/TextHelpers.h"
 
 namespace velloc {
 
 namespace {
 
-using R = RuntimeKind;
-
-constexpr CatalogueEntry One(std::string_view name, std::string_view kinds, CommandBody body, R runtime = R::Both) {
-    return CatalogueEntry{name, runtime, {{kinds, body}, {"", nullptr}}, 1};
-}
-
-constexpr CatalogueEntry Two(std::string_view name, std::string_view kinds1, CommandBody body1,
-                             std::string_view kinds2, CommandBody body2) {
-    return CatalogueEntry{name, R::Both, {{kinds1, body1}, {kinds2, body2}}, 2};
-}
-
-CatalogueEntry kCatalogue[] = {
-    One("trim", "n", nullptr),
-    One("systemtime", "", nullptr),
-    Two("inc", "v", nullptr, "vn", nullptr),
-    Two("dec", "v", nullptr, "vn", nullptr),
-    One("round", "n", nullptr),
-    One("trunc", "n", nullptr),
-    One("abs", "n", nullptr),
-    One("floor", "n", nullptr),
-    One("ceil", "n", nullptr),
-    One("left", "vn", nullptr),
-    One("right", "vn", nullptr),
-    One("substring", "vnn", nullptr),
-    One("load", "n", nullptr),
-    One("save", "nn", nullptr),
-    One("sin", "n", nullptr),
-    One("cos", "n", nullptr),
-    One("tan", "n", nullptr),
-    One("count", "n", nullptr),
-    One("length", "n", nullptr),
-    One("bytelength", "n", nullptr),
-    One("pos", "nn", nullptr),
-    One("bytepos", "nn", nullptr),
-    One("sendmessage", "nnnn", nullptr),
-    One("uppercase", "n", nullptr),
-    One("lowercase", "n", nullptr),
-    One("degtorad", "n", nullptr),
-    One("alloc", "vn", nullptr),
-    One("insert", "vnn", nullptr),
-    One("delete", "vn", nullptr),
-    One("shift", "v", nullptr),
-    One("pop", "v", nullptr),
-    One("unshift", "vn", nullptr),
-    One("push", "vn", nullptr),
-    One("error", "n", nullptr),
-    One("chr", "n", nullptr),
-    One("ord", "n", nullptr),
-    One("gethashkeys", "n", nullptr),
-    One("split", "nn", nullptr),
-    One("deletefile", "n", nullptr),
-    One("copyfile", "nn", nullptr),
-    One("movefile", "nn", nullptr),
-    One("setgc", "n", nullptr),
-    One("gc", "", nullptr),
-    One("extractfilename", "n", nullptr),
-    One("extractfilepath", "n", nullptr),
-    One("extractfileext", "n", nullptr),
-    One("changefileext", "nn", nullptr),
-    One("typeof", "v", nullptr),
-    One("replace", "nnn", nullptr),
-    One("replaceone", "nnnn", nullptr),
-    One("replacefirst", "nnn", nullptr),
-    One("replacelast", "nnn", nullptr),
-    One("getobject", "n", nullptr),
-    One("cut", "nn", nullptr),
-    One("rematch", "nn", nullptr),
-    One("rereplace", "nn", nullptr),
-    One("resplit", "nn", nullptr),
-    One("refrain", "nn", nullptr),
-    One("exists", "n", nullptr),
-    One("isdirectory", "n", nullptr),
-    One("isfile", "n", nullptr),
-    One("makedir", "n", nullptr),
-    One("byteright", "vn", nullptr),
-    One("byteleft", "vn", nullptr),
-    One("bytesubstring", "vnn", nullptr),
-    One("mes", "n", nullptr, R::Windowed),
-    One("confirm", "nn", nullptr, R::Windowed),
-    One("wait", "n", nullptr, R::Windowed),
-    One("opendialog", "n", nullptr, R::Windowed),
-    One("savedialog", "n", nullptr, R::Windowed),
-    One("close", "", nullptr, R::Windowed),
-    One("print", "n", nullptr, R::Console),
-    One("println", "n", nullptr, R::Console),
-    One("read", "", nullptr, R::Console),
-    One("readln", "", nullptr, R::Console),
+CommandEntry kShared[] = {
+    Command("trim", "n", nullptr),
+    Command("systemtime", "", nullptr),
+    OverloadedCommand("inc", "v", nullptr, "vn", nullptr),
+    OverloadedCommand("dec", "v", nullptr, "vn", nullptr),
+    Command("round", "n", nullptr),
+    Command("trunc", "n", nullptr),
+    Command("abs", "n", nullptr),
+    Command("floor", "n", nullptr),
+    Command("ceil", "n", nullptr),
+    Command("left", "vn", nullptr),
+    Command("right", "vn", nullptr),
+    Command("substring", "vnn", nullptr),
+    Command("load", "n", nullptr),
+    Command("save", "nn", nullptr),
+    Command("sin", "n", nullptr),
+    Command("cos", "n", nullptr),
+    Command("tan", "n", nullptr),
+    Command("count", "n", nullptr),
+    Command("length", "n", nullptr),
+    Command("bytelength", "n", nullptr),
+    Command("pos", "nn", nullptr),
+    Command("bytepos", "nn", nullptr),
+    Command("sendmessage", "nnnn", nullptr),
+    Command("uppercase", "n", nullptr),
+    Command("lowercase", "n", nullptr),
+    Command("degtorad", "n", nullptr),
+    Command("alloc", "vn", nullptr),
+    Command("insert", "vnn", nullptr),
+    Command("delete", "vn", nullptr),
+    Command("shift", "v", nullptr),
+    Command("pop", "v", nullptr),
+    Command("unshift", "vn", nullptr),
+    Command("push", "vn", nullptr),
+    Command("error", "n", nullptr),
+    Command("chr", "n", nullptr),
+    Command("ord", "n", nullptr),
+    Command("gethashkeys", "n", nullptr),
+    Command("split", "nn", nullptr),
+    Command("deletefile", "n", nullptr),
+    Command("copyfile", "nn", nullptr),
+    Command("movefile", "nn", nullptr),
+    Command("setgc", "n", nullptr),
+    Command("gc", "", nullptr),
+    Command("extractfilename", "n", nullptr),
+    Command("extractfilepath", "n", nullptr),
+    Command("extractfileext", "n", nullptr),
+    Command("changefileext", "nn", nullptr),
+    Command("typeof", "v", nullptr),
+    Command("replace", "nnn", nullptr),
+    Command("replaceone", "nnnn", nullptr),
+    Command("replacefirst", "nnn", nullptr),
+    Command("replacelast", "nnn", nullptr),
+    Command("getobject", "n", nullptr),
+    Command("cut", "nn", nullptr),
+    Command("rematch", "nn", nullptr),
+    Command("rereplace", "nn", nullptr),
+    Command("resplit", "nn", nullptr),
+    Command("refrain", "nn", nullptr),
+    Command("exists", "n", nullptr),
+    Command("isdirectory", "n", nullptr),
+    Command("isfile", "n", nullptr),
+    Command("makedir", "n", nullptr),
+    Command("byteright", "vn", nullptr),
+    Command("byteleft", "vn", nullptr),
+    Command("bytesubstring", "vnn", nullptr),
 };
+
+CommandEntry kConsole[] = {
+    Command("print", "n", nullptr),
+    Command("println", "n", nullptr),
+    Command("read", "", nullptr),
+    Command("readln", "", nullptr),
+};
+
+// The windowed runtime gives these their bodies with a family of its own.
+const CommandEntry kWindowed[] = {
+    Command("mes", "n", nullptr),        Command("confirm", "nn", nullptr),   Command("wait", "n", nullptr),
+    Command("opendialog", "n", nullptr), Command("savedialog", "n", nullptr), Command("close", "", nullptr),
+};
+
+// Fills the bodies of a table from the families, once.
+std::span<const CommandEntry> Bound(std::span<CommandEntry> table) {
+    std::span<const FamilyBody> families[] = {ConsoleFamily(), MessageFamily(), StringFamily(),
+                                              ArrayFamily(),   FileFamily(),    RegexFamily()};
+    for (CommandEntry& e : table) {
+        for (int i = 0; i < e.signatureCount; ++i) {
+            std::string name = e.registrationName(i);
+            for (auto family : families)
+                for (const FamilyBody& b : family)
+                    if (name == b.name) e.signatures[i].body = b.body;
+        }
+    }
+    return table;
+}
 
 } // namespace
 
-std::string CatalogueEntry::registrationName(int i) const {
-    std::string name(this->name);
-    if (overloaded()) {
-        name.push_back(':');
-        name.append(std::to_string(signatures[i].kinds.size()));
-    }
-    return name;
+std::span<const CommandEntry> SharedCommands() {
+    static const std::span<const CommandEntry> table = Bound(kShared);
+    return table;
 }
 
-std::span<const CatalogueEntry> CommandCatalogue() {
-    static const bool bound = [] {
-        std::span<const FamilyBody> families[] = {ConsoleFamily(), MessageFamily(), StringFamily(),
-                                                  ArrayFamily(),   FileFamily(),    RegexFamily()};
-        for (CatalogueEntry& e : kCatalogue) {
-            for (int i = 0; i < e.signatureCount; ++i) {
-                std::string name = e.registrationName(i);
-                for (auto family : families)
-                    for (const FamilyBody& b : family)
-                        if (name == b.name) e.signatures[i].body = b.body;
-            }
-        }
-        return true;
-    }();
-    (void)bound;
-    return kCatalogue;
+std::span<const CommandEntry> ConsoleCommands() {
+    static const std::span<const CommandEntry> table = Bound(kConsole);
+    return table;
 }
 
-const CatalogueEntry* FindCatalogueEntry(std::string_view name) {
-    std::string folded = LowerText(name);
-    for (const CatalogueEntry& e : kCatalogue)
-        if (e.name == folded) return &e;
-    return nullptr;
+std::span<const CommandEntry> WindowedCommands() {
+    return kWindowed;
+}
+
+void AddStandardConstants(RuntimeProfile& profile) {
+    static const std::pair<const char*, const char*> kConstants[] = {
+        {"true", "1"},       {"false", "0"},       {"red", "255"},       {"white", "16777215"},
+        {"black", "0"},      {"blue", "16711680"}, {"yellow", "65535"},  {"green", "32768"},
+        {"gray", "8421504"}, {"brown", "2763429"}, {"pink", "16498943"}, {"orange", "42495"},
+    };
+    for (const auto& [name, value] : kConstants) profile.addConstant(name, value);
 }
 
 } // namespace velloc

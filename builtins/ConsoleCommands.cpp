@@ -10,15 +10,15 @@ namespace {
 void Cmd_Print(TZelBase& f, TZelSystem& s) {
     Value text;
     if (!TakeArg(f, s, text, "Print")) return;
-    console::Write(text.str());
-    console::Flush();
+    Interpreter(s).profile().write(text.str(), true);
 }
 
 void Cmd_Println(TZelBase& f, TZelSystem& s) {
     Value text;
     if (!TakeArg(f, s, text, "Println")) return;
-    console::Write(text.str());
-    console::Write("\r\n");
+    const RuntimeProfile& profile = Interpreter(s).profile();
+    profile.write(text.str(), false);
+    profile.write("\r\n", false);
 }
 
 void Cmd_Read(TZelBase& f, TZelSystem&) {

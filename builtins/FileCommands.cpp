@@ -35,19 +35,14 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // The folder that packed files are extracted into, as an OS path with a
 // trailing "/". The interpreter that extracts them keeps its private folder in
-// the system (extractedDirectory); without one it is the temporary directory.
-template <class System> std::string extractionFolder(const System& system) {
-    if constexpr (requires { system.extractedDirectory; }) {
-        std::string folder = system.extractedDirectory;
-        if (!folder.empty()) {
-            if (folder.back() != '/') folder += '/';
-            return folder;
-        }
+// the system; without one it is the temporary directory.
+std::string extractionFolder(const TZelSystem& system) {
+    std::string folder = system.extracted.directory;
+    if (!folder.empty()) {
+        if (folder.back() != '/') folder += '/';
+        return folder;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = (tmp && *tmp) ? tmp : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
+    return TemporaryDirectory();
 }
 
 // A script file name as load and copyfile see it: a name in the
@@ -60,9 +55,9 @@ struct ResolvedName {
 };
 
 ResolvedName resolvePacked(const TZelSystem& system, const std::string& name) {
-    if (!system.extractedFiles.empty()) {
+    if (!system.extracted.names.empty()) {
         std::string key = LowerText(name);
-        for (const std::string& entry : system.extractedFiles) {
+        for (const std::string& entry : system.extracted.names) {
             if (LowerText(entry) != key) continue;
             std::string folder = extractionFolder(system);
             return {folder + OsPath(key), Utf8ToCp932(folder) + name};

@@ -77,7 +77,6 @@ void AddZero(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult& re
 
 TZel_CDate::TZel_CDate() {
     className = "CDate";
-    parent = CObjectDescriptor();
     AddMember("create", "pbc", "constructor", 0, Create);
     AddMember("free", "pbc", "destructor", 0, StandardFree);
     AddMember("now", "pbc", "function", 0, NowMember);
@@ -91,9 +90,6 @@ TZel_CDate::TZel_CDate() {
     AddMember("addzero", "pbc", "property", 0, AddZero);
 }
 
-TZel_CDate* CDateDescriptor() {
-    static TZel_CDate descriptor;
-    return &descriptor;
-}
+LibraryClassEntry CDateClass() { return ObjectClassEntry<TZel_CDate, TObj_CDate>("CDate"); }
 
 } // namespace velloc

@@ -16,6 +16,7 @@ class TObj_CDate : public TObj_CObject {
     bool addZero = false;
 };
 
-TZel_CDate* CDateDescriptor();
+// The class as a runtime profile lists it.
+LibraryClassEntry CDateClass();
 
 } // namespace velloc

@@ -43,9 +43,13 @@ TZel_CObject::TZel_CObject() {
     AddMember("gc", "pbc", "property", 0, Gc);
 }
 
-TZel_CObject* CObjectDescriptor() {
-    static TZel_CObject descriptor; // lives for the whole program
-    return &descriptor;
+LibraryClassEntry CObjectClass() {
+    return LibraryClassEntry{
+        "CObject",
+        "",
+        [] { return std::unique_ptr<TZel_Object>(std::make_unique<TZel_CObject>()); },
+        [](TZel_Object* descriptor) -> TZel_ObjectBase* { return new TObj_CObject(descriptor); },
+        {}};
 }
 
 } // namespace velloc

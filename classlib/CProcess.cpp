@@ -76,7 +76,6 @@ void WaitForExit1(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
 
 TZel_CProcess::TZel_CProcess() {
     className = "CProcess";
-    parent = CObjectDescriptor();
     AddMember("create", "pbc", "constructor", 0, Create);
     AddMember("start:1", "pbc", "function", 1, Start1, 1);
     AddMember("start:2", "pbc", "function", 2, Start2, 1);
@@ -86,9 +85,6 @@ TZel_CProcess::TZel_CProcess() {
     AddMember("free", "pbc", "destructor", 0, StandardFree);
 }
 
-TZel_CProcess* CProcessDescriptor() {
-    static TZel_CProcess descriptor;
-    return &descriptor;
-}
+LibraryClassEntry CProcessClass() { return ObjectClassEntry<TZel_CProcess, TObj_CProcess>("CProcess", {"start:1", "start:2", "waitforexit:0", "waitforexit:1"}); }
 
 } // namespace velloc

@@ -23,6 +23,7 @@ class TObj_CProcess : public TObj_CObject {
     std::unique_ptr<TProcess> launcher = std::make_unique<TProcess>();
 };
 
-TZel_CProcess* CProcessDescriptor();
+// The class as a runtime profile lists it.
+LibraryClassEntry CProcessClass();
 
 } // namespace velloc

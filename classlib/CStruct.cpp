@@ -247,7 +247,6 @@ void ValueProperty(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResu
 
 TZel_CStruct::TZel_CStruct() {
     className = "CStruct";
-    parent = CObjectDescriptor();
     AddMember("create", "pbc", "constructor", 0, Create);
     AddMember("free", "pbc", "destructor", 0, StandardFree);
     AddMember("getmem", "pbc", "function", 1, GetMem);
@@ -266,9 +265,6 @@ TZel_CStruct::TZel_CStruct() {
     AddMember("value", "pbc", "property", 0, ValueProperty);
 }
 
-TZel_CStruct* CStructDescriptor() {
-    static TZel_CStruct descriptor;
-    return &descriptor;
-}
+LibraryClassEntry CStructClass() { return ObjectClassEntry<TZel_CStruct, TObj_CStruct>("CStruct"); }
 
 } // namespace velloc

@@ -19,7 +19,8 @@ class TObj_CStruct : public TZel_ObjectBase {
     std::string buffer;
 };
 
-TZel_CStruct* CStructDescriptor();
+// The class as a runtime profile lists it.
+LibraryClassEntry CStructClass();
 
 // The integer text of library members: optional leading blanks, then a decimal
 // integer with optional sign (signed 32-bit range) or a hexadecimal one after

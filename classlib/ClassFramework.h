@@ -11,13 +11,6 @@
 
 namespace velloc {
 
-// The descriptor of a library class by name (any case), or null.
-TZel_Object* LibraryDescriptor(std::string_view name);
-
-// A new library instance for the peer of a script object whose parent class
-// has the given name; null when that class gives no peer.
-TZel_ObjectBase* NewPeerInstance(std::string_view parentName, bool windowed);
-
 // Enters a new instance into the instance table and reports it as made.
 void EnterInstance(TZelSystem& system, TZel_ObjectBase* instance, MemberResult& result, bool freeIfUnused = false);
 

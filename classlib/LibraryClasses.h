@@ -1,17 +1,12 @@
-// The library classes that every interpreter enters into its class table at
-// creation, in registration order. Their members are added by the class
-// modules as each class is built.
+// The non-visual library classes every runtime offers, in the order a
+// profile lists them (a parent before the classes derived from it).
 #pragma once
 
-#include <span>
-
-#include "engine/ObjectModel.h"
+#include "engine/RuntimeProfile.h"
 
 namespace velloc {
 
-// The names of the library classes a runtime offers, in registration order.
-std::span<const char* const> LibraryClassNames(bool windowed);
-
-void RegisterLibraryClasses(TZel_ObjectList& classes, bool windowed);
+// CObject, CProcess, CStruct and CDate.
+void AddNonVisualClasses(RuntimeProfile& profile);
 
 } // namespace velloc

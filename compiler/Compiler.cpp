@@ -2,9 +2,9 @@
 // loading, the two passes, and the small checks every part of the compiler uses.
 #include "compiler/Compiler.h"
 
-#include "builtins/Catalogue.h"
 #include "compiler/CompilerCore.h"
 #include "engine/HostFailure.h"
+#include "engine/RuntimeProfile.h"
 #include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
@@ -31,8 +31,8 @@ bool contains(const std::vector<std::string>& list, const std::string& word) {
 
 // ---------------------------------------------------------------- TSyntax
 
-TSyntax::TSyntax(bool windowed) : core_(std::make_unique<TCompilerCore>(windowed)) {
-    if (!windowed) sink_ = WriteDiagnosticsToStdout;
+TSyntax::TSyntax(const RuntimeProfile& profile) : core_(std::make_unique<TCompilerCore>(profile)) {
+    if (!profile.windowed()) sink_ = WriteDiagnosticsToStdout;
 }
 
 TSyntax::~TSyntax() = default;
@@ -62,9 +62,8 @@ void WriteDiagnosticsToStdout(const TErrorList& errors) {
 
 // ---------------------------------------------------------------- core set-up
 
-TCompilerCore::TCompilerCore(bool windowed) {
-    for (const CatalogueEntry& e : CommandCatalogue()) {
-        if (!OfferedBy(e, windowed)) continue;
+TCompilerCore::TCompilerCore(const RuntimeProfile& profile) {
+    for (const CommandEntry& e : profile.commands()) {
         std::string name(e.name);
         if (e.overloaded()) {
             std::vector<std::string> kinds;
@@ -88,26 +87,23 @@ TCompilerCore::TCompilerCore(bool windowed) {
     reserved_.insert(reserved_.end(), statementKeywords_.begin(), statementKeywords_.end());
     constants_ = {"true",   "false", "mainform", "red",   "white", "black",  "blue",
                   "yellow", "green", "gray",     "brown", "pink",  "orange", "num"};
-    if (windowed) {
-        knownClasses_ = {"cobject",   "cprocess",  "cstruct",     "ccontrol", "cbutton",
-                         "cform",     "cmainform", "cfont",       "cmemo",    "cmenu",
-                         "cmenuitem", "cimage",    "ctoolbutton", "ctoolbar", "cdate"};
-        overloadedLibraryMembers_ = {"start", "waitforexit", "createmenu", "popup"};
-    } else {
-        knownClasses_ = {"cobject", "cprocess", "cstruct", "cdate"};
-        overloadedLibraryMembers_ = {"start", "waitforexit"};
-    }
-    for (const auto& name : knownClasses_) {
-        TObjectInfo* cls = classes_.Add(name, name == "cobject" ? "" : "cobject", true);
-        if (name == "cprocess") {
-            for (const char* v : {"start:1", "start:2", "waitforexit:0", "waitforexit:1"}) {
-                TMethodInfo m;
-                m.name = v;
-                m.kind = "function";
-                m.argCount = v[std::string(v).size() - 1] - '0';
-                cls->members.Put(m);
-                cls->members.AddVariant(v);
-            }
+    for (const LibraryClassEntry& entry : profile.classes()) {
+        for (const std::string& overload : entry.overloads) {
+            std::string member = LowerText(overload.substr(0, overload.find(':')));
+            if (!contains(overloadedLibraryMembers_, member)) overloadedLibraryMembers_.push_back(member);
+        }
+        if (!entry.knownToCompiler) continue;
+        std::string name = LowerText(entry.name);
+        knownClasses_.push_back(name);
+        TObjectInfo* cls = classes_.Add(name, LowerText(entry.parent), true);
+        for (const std::string& overload : entry.overloads) {
+            TMethodInfo m;
+            m.name = LowerText(overload);
+            m.kind = "function";
+            size_t colon = overload.find(':');
+            m.argCount = colon == std::string::npos ? 0 : std::atoi(overload.c_str() + colon + 1);
+            cls->members.Put(m);
+            cls->members.AddVariant(m.name);
         }
     }
 }
@@ -154,7 +150,7 @@ Cursor TCompilerCore::textCursor(const std::string& text) {
     return c;
 }
 
-void TCompilerCore::error(const std::string& templ, std::initializer_list<std::string> args) {
+void TCompilerCore::error(const std::string& templ, std::initializer_list<std::string_view> args) {
     errors.AddError(line_, FormatMessage(templ, args));
 }
 

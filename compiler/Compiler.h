@@ -1,6 +1,6 @@
 // The compiler: turns one Velloc source (Shift-JIS text) into a code list.
 //
-// Usage, as the runtimes do it: create a TSyntax for the runtime kind, call
+// Usage, as the runtimes do it: create a TSyntax for the runtime's profile, call
 // LoadSource with the source file, then Compile with an empty code list. On
 // success the list holds the finished program (class blocks, function header,
 // "hed:<N>", the main program ending "ujp:close", then the function and method
@@ -19,12 +19,14 @@
 
 namespace velloc {
 
+class RuntimeProfile;
 class TCompilerCore;
 
 class TSyntax {
   public:
-    // windowed: the windowed runtime's commands and classes, else the console's.
-    explicit TSyntax(bool windowed);
+    // The commands, library classes and overloaded members the program may
+    // use come from the runtime's profile (read once, not kept).
+    explicit TSyntax(const RuntimeProfile& profile);
     ~TSyntax();
     TSyntax(const TSyntax&) = delete;
     TSyntax& operator=(const TSyntax&) = delete;

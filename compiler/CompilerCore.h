@@ -17,6 +17,8 @@
 
 namespace velloc {
 
+class RuntimeProfile;
+
 enum class StatementMode { TopLevel, Block, OneStatement };
 
 // How an expression ended.
@@ -39,7 +41,7 @@ struct SwitchContext {
 
 class TCompilerCore {
   public:
-    explicit TCompilerCore(bool windowed);
+    explicit TCompilerCore(const RuntimeProfile& profile);
 
     void LoadSource(const std::string& fileName);
     bool Compile(std::vector<std::string>& codeList, const std::string& text);
@@ -52,7 +54,7 @@ class TCompilerCore {
     // ---- scanner-level helpers (Compiler.cpp) ----
     Cursor sourceCursor(const std::string& text);
     Cursor textCursor(const std::string& text);
-    void error(const std::string& templ, std::initializer_list<std::string> args = {});
+    void error(const std::string& templ, std::initializer_list<std::string_view> args = {});
     bool checkName(const std::string& kindWord, const std::string& name);
     bool enterNesting();
     void leaveNesting() { --nesting_; }

@@ -4,23 +4,6 @@
 
 namespace velloc {
 
-std::string FormatMessage(const std::string& templ, std::initializer_list<std::string> args) {
-    std::string out;
-    auto next = args.begin();
-    for (size_t i = 0; i < templ.size(); ++i) {
-        // '%' is never the second byte of a double-byte character, so a plain
-        // byte scan cannot misread one.
-        if (templ[i] == '%' && i + 1 < templ.size() && (templ[i + 1] == 's' || templ[i + 1] == 'd') &&
-            next != args.end()) {
-            out += *next++;
-            ++i;
-        } else {
-            out += templ[i];
-        }
-    }
-    return out;
-}
-
 void TErrorList::add(const std::string& kind, int line, const std::string& message) {
     if (line != 0 && line == lastLine_) return;
     hasDiagnostics_ = true;

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace velloc {
+#include "engine/TextHelpers.h"
 
-// Fills the "%s" and "%d" places of a message template in order.
-std::string FormatMessage(const std::string& templ, std::initializer_list<std::string> args = {});
+namespace velloc {
 
 class TErrorList {
   public:

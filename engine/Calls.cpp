@@ -1,7 +1,6 @@
 // Call targets of `cmd` lines: built-in commands, user functions, indirect
 // calls through a variable, and member accesses; returns from calls; the
 // class declaration lines' last step.
-#include "classlib/ClassFramework.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
@@ -310,8 +309,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         TZel_ObjectBase* created = nullptr;
         if (constructor && !instance) {
             created = new TZel_ObjectBase(holder);
-            TZel_ObjectBase* peer = holder->parent ? NewPeerInstance(holder->parent->className, host_.windowed())
-                                                   : nullptr;
+            TZel_Object* base = holder->parent;
+            TZel_ObjectBase* peer = base && base->makePeer ? base->makePeer(base) : nullptr;
             if (peer) created->setPeer(peer);
             f.objects.push(Value(std::to_string(created->objectNumber())));
             system_.instances[created->objectNumber()] = created;

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "builtins/Catalogue.h"
+#include "engine/RuntimeProfile.h"
 
 namespace velloc {
 

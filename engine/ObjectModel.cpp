@@ -72,11 +72,6 @@ TZel_MethodInfo* TZel_Object::AddMember(std::string_view name, std::string_view 
     return addMember(std::move(m));
 }
 
-void TZel_ObjectList::addLibraryClass(TZel_Object* cls) {
-    ++TZel_Object::changes;
-    byName_[Fold(cls->className)] = cls;
-}
-
 TZel_Object* TZel_ObjectList::addClass(std::unique_ptr<TZel_Object> cls) {
     ++TZel_Object::changes;
     std::string folded = Fold(cls->className);

@@ -59,6 +59,9 @@ class TZel_Object {
     static inline uint64_t changes = 1;
     std::string className;
     TZel_Object* parent = nullptr;
+    // A library class: makes the peer of a script instance whose class
+    // derives from this one directly (null: no peer).
+    TZel_ObjectBase* (*makePeer)(TZel_Object* descriptor) = nullptr;
 
     // Registers a native member (start line -1).
     TZel_MethodInfo* AddMember(std::string_view name, std::string_view visibility, std::string_view kind,
@@ -102,10 +105,8 @@ uint8_t ParseMemberFlags(std::string_view letters);
 class TZel_ObjectList {
   public:
     TZel_Object* findClass(std::string_view name) const;
-    // A script class, owned by the table.
+    // A script or library class, owned by the table.
     TZel_Object* addClass(std::unique_ptr<TZel_Object> cls);
-    // A library class: its descriptor lives for the whole program.
-    void addLibraryClass(TZel_Object* cls);
 
     // Declaration state driven by obj/pos/sys/fld/prp/hed:close lines.
     bool inDeclaration = false;

@@ -341,4 +341,21 @@ std::string RepeatText(std::string_view s, int64_t n) {
     return result;
 }
 
+std::string FormatMessage(std::string_view templ, std::initializer_list<std::string_view> args) {
+    std::string out;
+    auto next = args.begin();
+    for (size_t i = 0; i < templ.size(); ++i) {
+        // '%' is never the second byte of a double-byte character, so a plain
+        // byte scan cannot misread one.
+        if (templ[i] == '%' && i + 1 < templ.size() && (templ[i + 1] == 's' || templ[i + 1] == 'd') &&
+            next != args.end()) {
+            out.append(*next++);
+            ++i;
+        } else {
+            out.push_back(templ[i]);
+        }
+    }
+    return out;
+}
+
 } // namespace velloc

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -54,5 +55,9 @@ std::string RepeatText(std::string_view s, int64_t n);
 
 inline const char* BoolText(bool flag) { return flag ? "1" : "0"; }
 inline bool IsTrue(std::string_view s) { return !(s.empty() || (s.size() == 1 && s[0] == '0')); }
+// Fills the "%s" and "%d" places of a message template in order; places
+// beyond the arguments stay as they are.
+std::string FormatMessage(std::string_view templ, std::initializer_list<std::string_view> args = {});
+
 
 } // namespace velloc

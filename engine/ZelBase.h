@@ -75,6 +75,14 @@ class TMainStack {
     size_t head_ = 0;
 };
 
+// The packed files a stand-alone program brought along: their names as
+// packed, and the private folder they were extracted into (UTF-8, with a
+// trailing "/"; empty while no program was attached).
+struct ExtractedFiles {
+    std::vector<std::string> names;
+    std::string directory;
+};
+
 struct TZelBase : Counted<TZelBase> {
     TMainStack mainStack;
     Value result;
@@ -118,10 +126,7 @@ struct TZelSystem {
     TStack referenceStack;
     bool garbageCollection = true;
     std::vector<TZel_ObjectBase*> selfStack;
-    std::vector<std::string> extractedFiles;
-    // The private folder the packed files were extracted into (UTF-8, with a
-    // trailing "/"); empty while no program was attached.
-    std::string extractedDirectory;
+    ExtractedFiles extracted;
 
     // The current frame (the back of frames), kept at hand for the run loop.
     TZelBase* top = nullptr;

@@ -1,29 +1,11 @@
 #include "engine/Zelmont.h"
 
-#include "builtins/Catalogue.h"
-#include "classlib/LibraryClasses.h"
 #include "engine/CommaList.h"
 #include "engine/Debug.h"
 #include "engine/TextHelpers.h"
-#include "packaging/AttachedProgram.h"
 #include "platform/Encoding.h"
 
 namespace velloc {
-
-std::string FormatMessage(const std::string& format, std::initializer_list<std::string_view> args) {
-    std::string out;
-    auto arg = args.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd') &&
-            arg != args.end()) {
-            out.append(*arg++);
-            ++i;
-        } else {
-            out.push_back(format[i]);
-        }
-    }
-    return out;
-}
 
 void TZelBase::reset() {
     // Most fields of a finished frame are empty already; clear only the rest.
@@ -51,20 +33,19 @@ void TZelBase::reset() {
     if (!loopList.empty()) loopList.clear();
 }
 
-TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, RuntimeHost& host) : host_(host) {
-    (void)runFlag;
+TZelmont::TZelmont(std::vector<std::string> codeList, const RuntimeProfile& profile, ExtractedFiles extracted)
+    : profile_(profile), code_(std::move(codeList)) {
     system_.interpreter = this;
+    system_.extracted = std::move(extracted);
     tracing_ = Debug::Enabled(Debug::Trace);
     plain_ = Debug::Enabled(Debug::Plain);
     if (plain_) TVarList::caching = false;
     firstFrame_ = std::make_unique<TZelBase>();
-    code_ = codeList;
-    LoadAttachedProgram(code_, system_);
     system_.sourceLines = code_;
     decodeAll(0);
     registerCommands();
-    RegisterLibraryClasses(classes_, host_.windowed());
-    fillConstants();
+    registerClasses();
+    for (const auto& [name, value] : profile_.constants()) constants_.emplace_back(NameKey(name), Value(value));
     system_.frames.push_back(firstFrame_.get());
     system_.top = firstFrame_.get();
     firstFrame_->variables.link(nullptr);
@@ -74,8 +55,6 @@ TZelmont::TZelmont(const std::vector<std::string>& codeList, bool runFlag, Runti
 TZelmont::~TZelmont() {
     for (auto& [number, instance] : system_.instances) delete instance;
     system_.instances.clear();
-    std::string report = DeleteExtractedFiles(system_);
-    if (!report.empty()) host_.ShowDeleteFailures(report);
     // Frames a run-time error left on the stack are reclaimed here.
     for (TZelBase* f : system_.frames)
         if (f != firstFrame_.get()) delete f;
@@ -84,9 +63,7 @@ TZelmont::~TZelmont() {
 }
 
 void TZelmont::registerCommands() {
-    bool windowed = host_.windowed();
-    for (const CatalogueEntry& e : CommandCatalogue()) {
-        if (!OfferedBy(e, windowed)) continue;
+    for (const CommandEntry& e : profile_.commands()) {
         for (int i = 0; i < e.signatureCount; ++i) {
             if (!e.signatures[i].body) continue;
             commands_.Register(e.registrationName(i), static_cast<int>(e.signatures[i].kinds.size()),
@@ -95,13 +72,15 @@ void TZelmont::registerCommands() {
     }
 }
 
-void TZelmont::fillConstants() {
-    static const std::pair<const char*, const char*> kConstants[] = {
-        {"true", "1"},           {"false", "0"},    {"red", "255"},    {"white", "16777215"},
-        {"black", "0"},          {"blue", "16711680"}, {"yellow", "65535"}, {"green", "32768"},
-        {"gray", "8421504"},     {"brown", "2763429"}, {"pink", "16498943"}, {"orange", "42495"},
-    };
-    for (const auto& [name, value] : kConstants) constants_.emplace_back(NameKey(name), Value(value));
+void TZelmont::registerClasses() {
+    for (const LibraryClassEntry& entry : profile_.classes()) {
+        std::unique_ptr<TZel_Object> descriptor =
+            entry.makeDescriptor ? entry.makeDescriptor() : std::make_unique<TZel_Object>();
+        descriptor->className = entry.name;
+        descriptor->parent = entry.parent.empty() ? nullptr : classes_.findClass(entry.parent);
+        descriptor->makePeer = entry.makePeer;
+        classes_.addClass(std::move(descriptor));
+    }
 }
 
 void TZelmont::RunAppendedCode(const std::string& code) {
@@ -223,7 +202,7 @@ void TZelmont::CollectGarbage(TZelBase& f) {
 void TZelmont::ReportError(const std::string& message) {
     TZelBase* f = system_.current();
     int64_t line = (f ? f->currentLine : 0) + system_.headerLineCount;
-    host_.ShowRuntimeError(*this, line, message);
+    if (profile_.runtimeError) profile_.runtimeError(*this, line, message);
     if (f) f->currentLine = static_cast<int64_t>(code_.size());
     aborted_ = true;
 }

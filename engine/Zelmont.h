@@ -17,6 +17,8 @@
 #include "engine/Instructions.h"
 #include "engine/ObjectModel.h"
 #include "engine/Postfix.h"
+#include "engine/RuntimeProfile.h"
+#include "engine/TextHelpers.h"
 #include "engine/ZelBase.h"
 
 namespace velloc {
@@ -88,21 +90,12 @@ struct NumericResult {
     bool isInt;   // whole holds the result exactly (comparisons give 1 or 0)
 };
 
-// Where a runtime shows what scripts write and the errors they meet; the
-// console runtime writes standard output, the windowed runtime its windows.
-class RuntimeHost {
-  public:
-    virtual ~RuntimeHost() = default;
-    virtual bool windowed() const = 0;
-    // A run-time error: the failing line number and the formatted message.
-    virtual void ShowRuntimeError(TZelmont& interpreter, int64_t line, const std::string& message) = 0;
-    // Files of an attached program that could not be deleted at the end.
-    virtual void ShowDeleteFailures(const std::string& report) = 0;
-};
-
 class TZelmont {
   public:
-    TZelmont(const std::vector<std::string>& codeList, bool runFlag, RuntimeHost& host);
+    // The code list to run (the driver has already put an attached program in
+    // its place), the runtime's profile (kept by reference: it must outlive the
+    // interpreter) and the files that program brought along.
+    TZelmont(std::vector<std::string> codeList, const RuntimeProfile& profile, ExtractedFiles extracted = {});
     ~TZelmont();
     TZelmont(const TZelmont&) = delete;
     TZelmont& operator=(const TZelmont&) = delete;
@@ -112,7 +105,7 @@ class TZelmont {
     // --- state shared with handlers, command bodies and member bodies ---
     TZelSystem& system() { return system_; }
     TZelBase& frame() { return *system_.top; }
-    RuntimeHost& host() { return host_; }
+    const RuntimeProfile& profile() const { return profile_; }
     TZelCommand& commands() { return commands_; }
     TUsrCmdTable& userCommands() { return userCommands_; }
     TZel_ObjectList& classes() { return classes_; }
@@ -163,9 +156,8 @@ class TZelmont {
     void decodeAll(size_t from);
     void fuseGroups(size_t from);
     bool appendInPlace(DecodedLine& expLine, DecodedLine& assignLine);
-    void loadAttachedProgram();
     void registerCommands();
-    void fillConstants();
+    void registerClasses();
     void runLines(bool trace);
     Value resolveWord(const WordInfo& word, LiftedValues& parked, LiftedValues& subscripts);
     // A one-word expression's value when the word is found as it stands
@@ -204,7 +196,7 @@ class TZelmont {
     void registerImport(std::string_view name);
     void importFunction(std::string_view name, const std::string& library, const std::string& signature);
 
-    RuntimeHost& host_;
+    const RuntimeProfile& profile_;
     std::vector<std::string> code_;
     std::vector<DecodedLine> decoded_;
     std::vector<std::pair<NameKey, Value>> constants_;
@@ -241,9 +233,5 @@ class TZelmont {
     uint32_t tableStamp() const { return tableStamp_; }
     void touchTables() { ++tableStamp_; }
 };
-
-// Shift-JIS helpers used by bodies and handlers to format messages with one
-// or more "%s" placeholders replaced in order.
-std::string FormatMessage(const std::string& format, std::initializer_list<std::string_view> args);
 
 } // namespace velloc

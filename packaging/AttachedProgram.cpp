@@ -21,13 +21,6 @@ constexpr const char* kListEntry = "PackedFiles.pfl";
 // The container itself, copied out of the executable for the reader.
 constexpr const char* kContainerFile = "TEMP.tmp";
 
-std::string temporaryDirectory() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = (tmp && *tmp) ? tmp : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
-
 // Files are written under their lower-case names, where the file commands
 // look for them.
 std::string fileNameOnDisk(std::string_view name) {
@@ -51,25 +44,25 @@ bool IsSafeEntryName(std::string_view name) {
     return onDisk != fileNameOnDisk(kListEntry) && onDisk != fileNameOnDisk(kContainerFile);
 }
 
-bool LoadAttachedProgram(std::vector<std::string>& codeList, TZelSystem& system) {
+bool LoadAttachedProgram(std::vector<std::string>& codeList, ExtractedFiles& files) {
     std::string self = ExecutablePath();
-    return !self.empty() && LoadAttachedProgramFrom(self, codeList, system);
+    return !self.empty() && LoadAttachedProgramFrom(self, codeList, files);
 }
 
 bool LoadAttachedProgramFrom(const std::string& executablePath, std::vector<std::string>& codeList,
-                             TZelSystem& system) {
+                             ExtractedFiles& files) {
     TMemoryStream attachment;
     if (!LocateAttachment(executablePath, attachment) || attachment.Size() == 0) return false;
 
-    std::string pattern = temporaryDirectory() + "velloc-XXXXXX";
+    std::string pattern = TemporaryDirectory() + "velloc-XXXXXX";
     std::vector<char> folderName(pattern.begin(), pattern.end());
     folderName.push_back('\0');
     if (!mkdtemp(folderName.data()))
         throw HostFailure(FormatMessage(SJIS("フォルダ`%s`の作成に失敗。"), {Utf8ToCp932(pattern)}));
     std::string folder = std::string(folderName.data()) + "/";
-    system.extractedDirectory = folder;
+    files.directory = folder;
     // What is on disk so far, so that a failure part-way removes it again.
-    system.extractedFiles = {kContainerFile};
+    files.names = {kContainerFile};
     try {
         std::string containerPath = folder + fileNameOnDisk(kContainerFile);
         if (!writeFile(containerPath, attachment.data))
@@ -80,7 +73,7 @@ bool LoadAttachedProgramFrom(const std::string& executablePath, std::vector<std:
         TFileMixReader reader(containerPath);
         TMemoryStream program;
         if (!reader.Extract(kProgramEntry, program)) {
-            DeleteExtractedFiles(system);
+            DeleteExtractedFiles(files);
             return false;
         }
         codeList.clear();
@@ -89,7 +82,7 @@ bool LoadAttachedProgramFrom(const std::string& executablePath, std::vector<std:
         std::vector<std::string> extracted;
         TMemoryStream list;
         if (reader.Extract(kListEntry, list) && writeFile(folder + fileNameOnDisk(kListEntry), list.data)) {
-            system.extractedFiles.push_back(kListEntry);
+            files.names.push_back(kListEntry);
             std::vector<std::string> names;
             SplitLines(list.data, names);
             for (const std::string& name : names) {
@@ -100,31 +93,31 @@ bool LoadAttachedProgramFrom(const std::string& executablePath, std::vector<std:
                 // A name without an entry, or one that cannot be written, is skipped.
                 if (!reader.ExtractToFile(name, folder + fileNameOnDisk(name))) continue;
                 extracted.push_back(name);
-                system.extractedFiles.push_back(name);
+                files.names.push_back(name);
             }
             extracted.push_back(kListEntry);
         }
         extracted.push_back(kContainerFile);
-        system.extractedFiles = std::move(extracted);
+        files.names = std::move(extracted);
         return true;
     } catch (...) {
-        DeleteExtractedFiles(system);
+        DeleteExtractedFiles(files);
         throw;
     }
 }
 
-std::string DeleteExtractedFiles(TZelSystem& system) {
+std::string DeleteExtractedFiles(ExtractedFiles& files) {
     std::string report;
-    if (!system.extractedDirectory.empty()) {
-        const std::string& folder = system.extractedDirectory;
-        for (const std::string& name : system.extractedFiles)
+    if (!files.directory.empty()) {
+        const std::string& folder = files.directory;
+        for (const std::string& name : files.names)
             if (unlink((folder + fileNameOnDisk(name)).c_str()) != 0)
                 report += SJIS("ファイルの削除に失敗: ") + name + "\r\n";
         if (rmdir(folder.c_str()) != 0)
             report += SJIS("ファイルの削除に失敗: ") + Utf8ToCp932(folder) + "\r\n";
     }
-    system.extractedFiles.clear();
-    system.extractedDirectory.clear();
+    files.names.clear();
+    files.directory.clear();
     return report;
 }
 

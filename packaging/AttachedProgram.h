@@ -11,21 +11,20 @@
 
 namespace velloc {
 
-struct TZelSystem;
+struct ExtractedFiles;
 
 // When the running executable carries a container holding "Velloc.cvl",
 // replaces codeList by that program, extracts "PackedFiles.pfl" and the files
-// it lists, and records them in system.extractedFiles and the folder in
-// system.extractedDirectory. False (nothing changed) without such a program.
+// it lists, and records them and the folder in files. False (nothing changed) without such a program.
 // A damaged container throws HostFailure, after removing what was written.
-bool LoadAttachedProgram(std::vector<std::string>& codeList, TZelSystem& system);
+bool LoadAttachedProgram(std::vector<std::string>& codeList, ExtractedFiles& files);
 // The same for any executable file.
 bool LoadAttachedProgramFrom(const std::string& executablePath, std::vector<std::string>& codeList,
-                             TZelSystem& system);
+                             ExtractedFiles& files);
 
 // Deletes the extracted files and the private folder; returns the report of
 // what could not be deleted ("ファイルの削除に失敗: " name CR LF each), or "".
-std::string DeleteExtractedFiles(TZelSystem& system);
+std::string DeleteExtractedFiles(ExtractedFiles& files);
 
 // Whether a packed name may become a file of the private folder: not empty,
 // no path separator ("/", or "\" that is not the second byte of a double-byte

@@ -77,8 +77,7 @@ bool sameFile(const struct stat& a, const std::string& path) {
 class WorkFolder {
   public:
     WorkFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string((tmp && *tmp) ? tmp : "/tmp") + "/velloc-build-XXXXXX";
+        std::string pattern = TemporaryDirectory() + "velloc-build-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (mkdtemp(name.data())) path_ = std::string(name.data()) + "/";

@@ -16,5 +16,8 @@ std::string ExecutablePath();
 // Reads a whole file, named as the operating system spells it. False for a
 // folder, for a file that cannot be opened and for a read that fails.
 bool ReadFileBytes(const std::string& osName, std::string& out);
+// The temporary directory as the operating system names it: $TMPDIR, else
+// "/tmp", with a trailing "/".
+std::string TemporaryDirectory();
 
 } // namespace velloc

@@ -15,14 +15,15 @@
 #include <vector>
 
 #include "engine/CodeListFile.h"
-#include "engine/ConsoleHost.h"
 #include "engine/Debug.h"
 #include "engine/HostFailure.h"
 #include "engine/LeakCounter.h"
 #include "engine/Zelmont.h"
+#include "packaging/AttachedProgram.h"
 #include "platform/Console.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
+#include "runtime-console/ConsoleProfile.h"
 #include "runtime-console/ConsoleSteps.h"
 
 using namespace velloc;
@@ -40,7 +41,7 @@ int RunConsole(int argc, char** argv) {
     std::vector<std::string> codeList;
     bool compile = false, optimize = false, save = false, wait = false, run = true, build = false;
     bool buildFailed = false;
-    std::string executableDirectory = ExecutableDirectory();
+    const RuntimeProfile profile = ConsoleProfile();
     if (argc >= 2) {
         std::string file = Utf8ToCp932(argv[1]);
         if (argc == 2) {
@@ -59,7 +60,7 @@ int RunConsole(int argc, char** argv) {
                     }
                 }
             }
-            if (compile) CompileSource(file, executableDirectory, codeList);
+            if (compile) CompileSource(file, profile, codeList);
             if (optimize) OptimizeCodeList(codeList);
             if (build) {
                 WriteCodeListFile(CompiledFileName(file), codeList);
@@ -71,12 +72,14 @@ int RunConsole(int argc, char** argv) {
             }
         }
     }
+    ExtractedFiles extracted;
+    LoadAttachedProgram(codeList, extracted);
     {
-        ConsoleHost host;
-        TZelmont interpreter(codeList, run, host);
-        codeList.clear();
+        TZelmont interpreter(std::move(codeList), profile, extracted);
         if (run) interpreter.Run();
     }
+    std::string report = DeleteExtractedFiles(extracted);
+    if (!report.empty()) console::Write(report + "\r\n");
     LeakCounter::Report();
     if (wait) {
         std::string line;

@@ -9,10 +9,11 @@
 
 namespace velloc {
 
-void CompileSource(const std::string& file, const std::string&, std::vector<std::string>& codeList) {
+void CompileSource(const std::string& file, const RuntimeProfile& profile,
+                   std::vector<std::string>& codeList) {
     // Diagnostics go to standard output; a failed compilation leaves the list
     // empty, so nothing runs.
-    TSyntax syntax(false);
+    TSyntax syntax(profile);
     syntax.LoadSource(file);
     syntax.Compile(codeList);
 }

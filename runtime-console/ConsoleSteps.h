@@ -6,7 +6,9 @@
 
 namespace velloc {
 
-void CompileSource(const std::string& file, const std::string& executableDirectory,
+class RuntimeProfile;
+
+void CompileSource(const std::string& file, const RuntimeProfile& profile,
                    std::vector<std::string>& codeList);
 void OptimizeCodeList(std::vector<std::string>& codeList);
 // The source file name with its extension replaced by ".cvl".

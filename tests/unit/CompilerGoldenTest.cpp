@@ -42,7 +42,7 @@ std::vector<GoldenCase> collectCases() {
 
 // What the compiler produced, in the form of the expected file.
 std::string compileToText(const GoldenCase& c, bool& failed) {
-    velloc::TSyntax syntax(c.windowed);
+    velloc::TSyntax syntax(velloc::test::Profile(c.windowed));
     std::string diagnostics;
     syntax.SetDiagnosticsSink(
         [&](const velloc::TErrorList& e) { diagnostics = velloc::ConsoleDiagnostics(e); });

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/TestSupport.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,7 @@ using velloc::TSyntax;
 
 std::vector<std::string> compileText(const std::string& text, bool windowed = false,
                                      TErrorList* errors = nullptr) {
-    TSyntax syntax(windowed);
+    TSyntax syntax(velloc::test::Profile(windowed));
     syntax.SetDiagnosticsSink([](const TErrorList&) {});
     std::vector<std::string> list;
     syntax.Compile(list, text);
@@ -72,7 +74,7 @@ TEST(CompilerDiagnostics, FormatFillsPlacesInOrder) {
 }
 
 TEST(CompilerSource, MissingFileIsAHostFailure) {
-    TSyntax syntax(false);
+    TSyntax syntax(velloc::test::Profile(false));
     EXPECT_THROW(syntax.LoadSource("/nonexistent/folder/none.vel"), velloc::HostFailure);
 }
 
@@ -83,7 +85,7 @@ TEST(CompilerSource, AnyLineEndReadsTheSame) {
     for (const char* text : {"x = 1\r\ny = 2\r\n", "x = 1\ny = 2", "x = 1\ry = 2\r"}) {
         const auto path = dir / "endings.vel";
         std::ofstream(path, std::ios::binary) << text;
-        TSyntax syntax(false);
+        TSyntax syntax(velloc::test::Profile(false));
         syntax.LoadSource(path.string());
         std::vector<std::string> list;
         syntax.Compile(list);
@@ -98,7 +100,7 @@ TEST(CompilerSource, AnyLineEndReadsTheSame) {
 TEST(CompilerOutput, ConsoleCompilerPrintsDiagnosticsWindowedDoesNot) {
     for (bool windowed : {false, true}) {
         testing::internal::CaptureStdout();
-        TSyntax syntax(windowed);
+        TSyntax syntax(velloc::test::Profile(windowed));
         std::vector<std::string> list{};
         syntax.Compile(list, "x = a b\n");
         const std::string printed = testing::internal::GetCapturedStdout();
@@ -266,7 +268,7 @@ TEST(CompilerRobustness, APluginThatUsesItselfEnds) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "main.vel", std::ios::binary) << "use loop\n";
     std::ofstream(dir / "loop.vel", std::ios::binary) << "x = 1\nuse loop\n";
-    TSyntax syntax(false);
+    TSyntax syntax(velloc::test::Profile(false));
     syntax.SetDiagnosticsSink([](const TErrorList&) {});
     syntax.LoadSource((dir / "main.vel").string());
     std::vector<std::string> list;

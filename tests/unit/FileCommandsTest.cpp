@@ -28,8 +28,8 @@ namespace {
 
 // Points the extracted-files lookup at folder: through the interpreter's own
 // extraction folder where it keeps one, else through TMPDIR.
-template <class System> void UseExtractionFolder(System& system, const std::string& folder) {
-    if constexpr (requires { system.extractedDirectory; }) system.extractedDirectory = folder + "/";
+void UseExtractionFolder(TZelSystem& system, const std::string& folder) {
+    system.extracted.directory = folder + "/";
     setenv("TMPDIR", folder.c_str(), 1);
 }
 
@@ -46,7 +46,7 @@ class FileCommands : public ::testing::Test {
             saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
         }
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        interpreter = std::make_unique<TZelmont>(std::vector<std::string>{"hed:1"}, true, host);
+        interpreter = std::make_unique<TZelmont>(std::vector<std::string>{"hed:1"}, profile);
     }
     void TearDown() override {
         interpreter.reset();
@@ -78,7 +78,7 @@ class FileCommands : public ::testing::Test {
     fs::path root;
     fs::path savedDirectory;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    CapturingHost host;
+    CapturingProfile profile;
     std::unique_ptr<TZelmont> interpreter;
 };
 
@@ -91,7 +91,7 @@ TEST_F(FileCommands, SaveThenLoadKeepsEveryByte) {
     EXPECT_EQ(call("load", {"data.bin"}), text);
     call("save", {"", "data.bin"}); // truncated
     EXPECT_EQ(call("load", {"data.bin"}), "");
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
 }
 
 TEST_F(FileCommands, NamesAreConvertedAndBothSeparatorsWork) {
@@ -104,7 +104,7 @@ TEST_F(FileCommands, NamesAreConvertedAndBothSeparatorsWork) {
     EXPECT_EQ(call("load", {folder + "/sub/" + file}), "x");
     EXPECT_EQ(call("isfile", {folder + "\\sub\\" + file}), "1");
     EXPECT_EQ(call("isdirectory", {folder}), "1");
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
 }
 
 TEST_F(FileCommands, PathTests) {
@@ -132,10 +132,10 @@ TEST_F(FileCommands, PathTests) {
 TEST_F(FileCommands, LoadOfMissingFileOrFolderReportsTheName) {
     fs::create_directory(root / "dir");
     for (const char* name : {"missing.txt", "dir"}) {
-        host.errors.clear();
+        profile.errors.clear();
         EXPECT_EQ(call("load", {name}), "");
-        ASSERT_EQ(host.errors.size(), 1u);
-        EXPECT_EQ(host.errors[0], Utf8ToCp932(std::string("ファイル`") + name + "`は開けません。`Load`"));
+        ASSERT_EQ(profile.errors.size(), 1u);
+        EXPECT_EQ(profile.errors[0], Utf8ToCp932(std::string("ファイル`") + name + "`は開けません。`Load`"));
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(FileCommands, SaveThatCannotCreateTheFileIsAHostFailure) {
     fs::create_directory(root / "dir");
     EXPECT_THROW(call("save", {"x", "dir"}), HostFailure);
     EXPECT_TRUE(fs::is_directory(root / "dir"));
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
 }
 
 TEST_F(FileCommands, UnreadableAndUnwritableFilesAreHostFailures) {
@@ -156,7 +156,7 @@ TEST_F(FileCommands, UnreadableAndUnwritableFilesAreHostFailures) {
         fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_THROW(call("save", {"x", "locked/out.txt"}), HostFailure);
         EXPECT_FALSE(fs::exists(root / "locked" / "out.txt"));
-        EXPECT_TRUE(host.errors.empty());
+        EXPECT_TRUE(profile.errors.empty());
     });
 }
 
@@ -197,13 +197,13 @@ TEST_F(FileCommands, MakeDirCreatesParentsAndReportsFailureOnce) {
     call("makedir", {"a\\b\\c"});
     EXPECT_TRUE(fs::is_directory(root / "a" / "b" / "c"));
     call("makedir", {"a\\b\\c"}); // already there: no error
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
     WriteBytes(root / "file", "x");
     for (const char* path : {"file", "file\\sub", ""}) {
-        host.errors.clear();
+        profile.errors.clear();
         call("makedir", {path});
-        ASSERT_EQ(host.errors.size(), 1u) << path;
-        EXPECT_EQ(host.errors[0], Utf8ToCp932(std::string("フォルダ`") + path + "`の作成に失敗。"));
+        ASSERT_EQ(profile.errors.size(), 1u) << path;
+        EXPECT_EQ(profile.errors[0], Utf8ToCp932(std::string("フォルダ`") + path + "`の作成に失敗。"));
     }
 }
 
@@ -255,7 +255,7 @@ TEST_F(FileCommands, PackedFilesAreReadFromTheExtractionFolder) {
     UseExtractionFolder(interpreter->system(), (root / "extracted").string());
     WriteBytes(root / "extracted" / "data.txt", "packed"); // extraction writes lower-case names
     WriteBytes(root / "other.txt", "local");
-    interpreter->system().extractedFiles = {"Data.TXT", "TEMP.tmp"};
+    interpreter->system().extracted.names = {"Data.TXT", "TEMP.tmp"};
     // In the list (any letter case): the extracted copy, with no data.txt here.
     EXPECT_EQ(call("load", {"DATA.txt"}), "packed");
     EXPECT_EQ(call("copyfile", {"data.txt", "copy.txt"}), "1");
@@ -264,10 +264,10 @@ TEST_F(FileCommands, PackedFilesAreReadFromTheExtractionFolder) {
     EXPECT_EQ(call("load", {"other.txt"}), "local");
     // movefile does not consult the list.
     EXPECT_EQ(call("movefile", {"data.txt", "moved.txt"}), "0");
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
     // A listed name whose copy is missing names the extraction folder.
     call("load", {"TEMP.tmp"});
-    ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0],
+    ASSERT_EQ(profile.errors.size(), 1u);
+    EXPECT_EQ(profile.errors[0],
               Utf8ToCp932("ファイル`" + (root / "extracted").string() + "/TEMP.tmp`は開けません。`Load`"));
 }

@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "builtins/Catalogue.h"
-#include "classlib/LibraryClasses.h"
 #include "TestSupport.h"
 
 using namespace velloc;
@@ -64,14 +63,6 @@ std::optional<std::multiset<size_t>> EntrySignatures(const std::vector<std::stri
     return counts;
 }
 
-std::string RuntimeWord(RuntimeKind kind) {
-    switch (kind) {
-    case RuntimeKind::Both: return "both";
-    case RuntimeKind::Console: return "console";
-    case RuntimeKind::Windowed: return "windowed";
-    }
-    return "";
-}
 
 } // namespace
 
@@ -80,7 +71,11 @@ TEST(ManualIndex, EveryCommandHasItsEntryWithItsSignatures) {
     auto rows = ReadIndex(kManual / "commands" / "index.md", twice);
     EXPECT_TRUE(twice.empty()) << "listed twice in the command index: " << twice.front();
     std::set<std::string> known;
-    for (const CatalogueEntry& e : CommandCatalogue()) {
+    std::vector<std::pair<CommandEntry, std::string>> commands;
+    for (const auto& [family, runtime] : {std::pair{SharedCommands(), "both"}, std::pair{ConsoleCommands(), "console"},
+                                          std::pair{WindowedCommands(), "windowed"}})
+        for (const CommandEntry& e : family) commands.emplace_back(e, runtime);
+    for (const auto& [e, runtime] : commands) {
         std::string name(e.name);
         known.insert(name);
         auto row = rows.find(name);
@@ -89,7 +84,7 @@ TEST(ManualIndex, EveryCommandHasItsEntryWithItsSignatures) {
             continue;
         }
         EXPECT_EQ(row->second.anchor, name) << "the index links " << name << " to another anchor";
-        EXPECT_EQ(row->second.runtime, RuntimeWord(e.runtime)) << "the runtime of " << name;
+        EXPECT_EQ(row->second.runtime, runtime) << "the runtime of " << name;
         auto page = kManual / "commands" / row->second.page;
         ASSERT_TRUE(std::filesystem::exists(page)) << page;
         auto counts = EntrySignatures(Lines(page), name);
@@ -109,20 +104,19 @@ TEST(ManualIndex, EveryLibraryClassHasItsPage) {
     std::vector<std::string> twice;
     auto rows = ReadIndex(kManual / "classes" / "index.md", twice);
     EXPECT_TRUE(twice.empty()) << "listed twice in the class index: " << twice.front();
-    auto console = LibraryClassNames(false);
-    std::set<std::string> known;
-    for (const char* name : LibraryClassNames(true)) {
+    std::set<std::string> known, console;
+    for (const LibraryClassEntry& c : test::Profile(false).classes()) console.insert(c.name);
+    for (const LibraryClassEntry& c : test::Profile(true).classes()) {
+        const std::string& name = c.name;
         known.insert(name);
         auto row = rows.find(name);
         if (row == rows.end()) {
             ADD_FAILURE() << "the class " << name << " has no row in docs/manual/classes/index.md";
             continue;
         }
-        bool inConsole = std::find_if(console.begin(), console.end(),
-                                      [&](const char* c) { return std::string(c) == name; }) != console.end();
-        EXPECT_EQ(row->second.runtime, inConsole ? "both" : "windowed") << "the runtime of " << name;
+        EXPECT_EQ(row->second.runtime, console.count(name) ? "both" : "windowed") << "the runtime of " << name;
         auto lines = Lines(kManual / "classes" / row->second.page);
-        std::string heading = row->second.anchor.empty() ? "# " + std::string(name) : "## " + std::string(name);
+        std::string heading = row->second.anchor.empty() ? "# " + name : "## " + name;
         EXPECT_NE(std::find(lines.begin(), lines.end(), heading), lines.end())
             << row->second.page << " has no heading \"" << heading << "\"";
     }

@@ -91,12 +91,12 @@ TEST_F(AttachmentTest, ThePlainRuntimeEndsWithItsImageAndCarriesNothing) {
     TMemoryStream attachment;
     EXPECT_FALSE(LocateAttachment(kRuntime, attachment));
 
-    TZelSystem system;
+    ExtractedFiles extracted;
     std::vector<std::string> code = {"given"};
-    EXPECT_FALSE(LoadAttachedProgramFrom(kRuntime, code, system));
+    EXPECT_FALSE(LoadAttachedProgramFrom(kRuntime, code, extracted));
     EXPECT_EQ(code, std::vector<std::string>{"given"});
-    EXPECT_TRUE(system.extractedFiles.empty());
-    EXPECT_TRUE(system.extractedDirectory.empty());
+    EXPECT_TRUE(extracted.names.empty());
+    EXPECT_TRUE(extracted.directory.empty());
     EXPECT_EQ(privateFolders(), 0u);
 }
 
@@ -183,14 +183,13 @@ TEST_F(AttachmentTest, BuilderMessages) {
 TEST_F(AttachmentTest, LoadingExtractsIntoAPrivateFolderAndDeletingRemovesIt) {
     std::vector<std::string> messages;
     ASSERT_TRUE(build({"one/a.txt", "two/B.txt"}, messages));
-    TZelSystem system;
+    ExtractedFiles extracted;
     std::vector<std::string> code = {"given"};
-    ASSERT_TRUE(LoadAttachedProgramFrom(path("out.bin"), code, system));
+    ASSERT_TRUE(LoadAttachedProgramFrom(path("out.bin"), code, extracted));
     EXPECT_EQ(code, (std::vector<std::string>{"hed:1", "exp:1 ", "ujp:close"}));
-    EXPECT_EQ(system.extractedFiles,
-              (std::vector<std::string>{"a.txt", "B.txt", "PackedFiles.pfl", "TEMP.tmp"}));
-    fs::path folder = system.extractedDirectory;
-    ASSERT_EQ(system.extractedDirectory.back(), '/');
+    EXPECT_EQ(extracted.names, (std::vector<std::string>{"a.txt", "B.txt", "PackedFiles.pfl", "TEMP.tmp"}));
+    fs::path folder = extracted.directory;
+    ASSERT_EQ(extracted.directory.back(), '/');
     EXPECT_EQ(folder.parent_path().parent_path(), dir_ / "tmp");
     EXPECT_EQ(folder.parent_path().filename().string().rfind("velloc-", 0), 0u);
     struct stat st;
@@ -201,21 +200,21 @@ TEST_F(AttachmentTest, LoadingExtractsIntoAPrivateFolderAndDeletingRemovesIt) {
     EXPECT_EQ(ReadBytes(folder / "packedfiles.pfl"), "a.txt\r\nB.txt\r\n");
     EXPECT_TRUE(fs::exists(folder / "temp.tmp"));
 
-    EXPECT_EQ(DeleteExtractedFiles(system), "");
+    EXPECT_EQ(DeleteExtractedFiles(extracted), "");
     EXPECT_FALSE(fs::exists(folder));
-    EXPECT_TRUE(system.extractedFiles.empty());
-    EXPECT_TRUE(system.extractedDirectory.empty());
+    EXPECT_TRUE(extracted.names.empty());
+    EXPECT_TRUE(extracted.directory.empty());
     EXPECT_EQ(privateFolders(), 0u);
 }
 
 TEST_F(AttachmentTest, AFileThatCannotBeDeletedIsReported) {
     std::vector<std::string> messages;
     ASSERT_TRUE(build({"one/a.txt", "two/B.txt"}, messages));
-    TZelSystem system;
+    ExtractedFiles extracted;
     std::vector<std::string> code;
-    ASSERT_TRUE(LoadAttachedProgramFrom(path("out.bin"), code, system));
-    fs::remove(fs::path(system.extractedDirectory) / "b.txt");
-    EXPECT_EQ(DeleteExtractedFiles(system), SJIS("ファイルの削除に失敗: ") + "B.txt\r\n");
+    ASSERT_TRUE(LoadAttachedProgramFrom(path("out.bin"), code, extracted));
+    fs::remove(fs::path(extracted.directory) / "b.txt");
+    EXPECT_EQ(DeleteExtractedFiles(extracted), SJIS("ファイルの削除に失敗: ") + "B.txt\r\n");
     EXPECT_EQ(privateFolders(), 0u);
 }
 
@@ -241,12 +240,11 @@ TEST_F(AttachmentTest, NamesThatAreNotPlainFileNamesAreNeverExtracted) {
     ASSERT_TRUE(writer.SaveContainer(path("c.fmx")));
     ASSERT_TRUE(JoinFiles(path("out.bin"), kRuntime, path("c.fmx")));
 
-    TZelSystem system;
+    ExtractedFiles extracted;
     std::vector<std::string> code;
-    ASSERT_TRUE(LoadAttachedProgramFrom(path("out.bin"), code, system));
-    EXPECT_EQ(system.extractedFiles,
-              (std::vector<std::string>{"ok.txt", sjisName, "PackedFiles.pfl", "TEMP.tmp"}));
-    fs::path folder = system.extractedDirectory;
+    ASSERT_TRUE(LoadAttachedProgramFrom(path("out.bin"), code, extracted));
+    EXPECT_EQ(extracted.names, (std::vector<std::string>{"ok.txt", sjisName, "PackedFiles.pfl", "TEMP.tmp"}));
+    fs::path folder = extracted.directory;
     std::vector<std::string> onDisk;
     for (const auto& entry : fs::directory_iterator(folder))
         onDisk.push_back(entry.path().filename().string());
@@ -254,7 +252,7 @@ TEST_F(AttachmentTest, NamesThatAreNotPlainFileNamesAreNeverExtracted) {
     EXPECT_EQ(onDisk, (std::vector<std::string>{"ok.txt", "packedfiles.pfl", "temp.tmp", "表.txt"}));
     EXPECT_EQ(ReadBytes(folder / "temp.tmp"), ReadBytes(path("c.fmx")));
     EXPECT_FALSE(fs::exists(dir_ / "tmp" / "evil.txt"));
-    EXPECT_EQ(DeleteExtractedFiles(system), "");
+    EXPECT_EQ(DeleteExtractedFiles(extracted), "");
     EXPECT_EQ(privateFolders(), 0u);
 
     for (const char* bad : {"", "..", ".", "a/b", "a\\b", "temp.TMP", "packedfiles.PFL"})
@@ -265,11 +263,11 @@ TEST_F(AttachmentTest, NamesThatAreNotPlainFileNamesAreNeverExtracted) {
 TEST_F(AttachmentTest, ADamagedAttachmentIsAReadErrorAndLeavesNothingBehind) {
     WriteBytes(dir_ / "bad.fmx", std::string("fMiX\x01\x00\x00\x0B\x00\x00\x00", 11));
     ASSERT_TRUE(JoinFiles(path("out.bin"), kRuntime, path("bad.fmx")));
-    TZelSystem system;
+    ExtractedFiles extracted;
     std::vector<std::string> code = {"given"};
-    EXPECT_THROW(LoadAttachedProgramFrom(path("out.bin"), code, system), HostFailure);
+    EXPECT_THROW(LoadAttachedProgramFrom(path("out.bin"), code, extracted), HostFailure);
     EXPECT_EQ(code, std::vector<std::string>{"given"});
-    EXPECT_TRUE(system.extractedDirectory.empty());
+    EXPECT_TRUE(extracted.directory.empty());
     EXPECT_EQ(privateFolders(), 0u);
 
     // A whole container without a program is no program: the given list stays.
@@ -277,7 +275,7 @@ TEST_F(AttachmentTest, ADamagedAttachmentIsAReadErrorAndLeavesNothingBehind) {
     writer.AddEntry(path("one/a.txt"), "a.txt", 1);
     ASSERT_TRUE(writer.SaveContainer(path("noprogram.fmx")));
     ASSERT_TRUE(JoinFiles(path("out.bin"), kRuntime, path("noprogram.fmx")));
-    EXPECT_FALSE(LoadAttachedProgramFrom(path("out.bin"), code, system));
+    EXPECT_FALSE(LoadAttachedProgramFrom(path("out.bin"), code, extracted));
     EXPECT_EQ(code, std::vector<std::string>{"given"});
     EXPECT_EQ(privateFolders(), 0u);
 }

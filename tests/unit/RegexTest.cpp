@@ -25,7 +25,7 @@ class RegexCommands : public ::testing::Test {
   protected:
     // Calls a two-argument command body with Shift-JIS arguments.
     std::string call(const char* command, const std::string& text, const std::string& expression) {
-        TZelmont interpreter({"hed:1"}, true, host);
+        TZelmont interpreter({"hed:1"}, profile);
         CommandBody body = interpreter.commands().Find(command);
         EXPECT_NE(body, nullptr) << command;
         if (!body) return {};
@@ -40,7 +40,7 @@ class RegexCommands : public ::testing::Test {
     std::string callUtf8(const char* command, const std::string& text, const std::string& expression) {
         return Cp932ToUtf8(call(command, Utf8ToCp932(text), Utf8ToCp932(expression)));
     }
-    CapturingHost host;
+    CapturingProfile profile;
 };
 
 struct Row {
@@ -223,9 +223,9 @@ TEST_F(RegexCommands, SameResultsAsPerl) {
         const Row& row = kTable[i];
         SCOPED_TRACE(std::string(row.command) + "(\"" + row.text + "\", \"" + row.expression + "\")");
         ASSERT_NE(answers[i], "ERROR") << "perl rejects the row";
-        host.errors.clear();
+        profile.errors.clear();
         std::string ours = callUtf8(row.command, row.text, row.expression);
-        EXPECT_TRUE(host.errors.empty());
+        EXPECT_TRUE(profile.errors.empty());
         EXPECT_EQ(ours, Unhex(answers[i]));
     }
 }
@@ -238,7 +238,7 @@ TEST_F(RegexCommands, KnownResults) {
     EXPECT_EQ(callUtf8("rematch", "ア", "m/A/"), "");
     EXPECT_EQ(callUtf8("rereplace", "abc", "s/x*/-/g"), "-a-b-c-");
     EXPECT_EQ(callUtf8("resplit", "a,b,,c", "m/,/"), "a\r\nb\r\n\r\nc\r\n");
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
 }
 
 TEST_F(RegexCommands, MalformedExpressionsReportTheEngineMessage) {
@@ -261,20 +261,20 @@ TEST_F(RegexCommands, MalformedExpressionsReportTheEngineMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
-        host.errors.clear();
+        profile.errors.clear();
         EXPECT_EQ(call(c.command, "some text", c.expression), "");
-        ASSERT_EQ(host.errors.size(), 1u);
-        EXPECT_EQ(host.errors[0], Utf8ToCp932("`BREGEXP.dll`でエラー\r\n理由は`") + c.reason + "`");
+        ASSERT_EQ(profile.errors.size(), 1u);
+        EXPECT_EQ(profile.errors[0], Utf8ToCp932("`BREGEXP.dll`でエラー\r\n理由は`") + c.reason + "`");
     }
 }
 
 TEST_F(RegexCommands, EmptyTextIsReturnedBeforeTheExpressionIsRead) {
     EXPECT_EQ(call("rereplace", "", "s/^/x/"), "");
     EXPECT_EQ(call("rereplace", "", "s/(/x/"), "");
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
     // rematch and resplit still read the expression.
     EXPECT_EQ(call("rematch", "", "m/(/"), "");
-    EXPECT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(profile.errors.size(), 1u);
 }
 
 // Byte sequences that share a Unicode character, or have none, still match
@@ -290,7 +290,7 @@ TEST_F(RegexCommands, EveryByteSequenceIsItsOwnCharacter) {
     EXPECT_EQ(call("rematch", "\x85\x40z", "m/^.z/"), "\x85\x40z\r\n");    // unassigned code, one character
     EXPECT_EQ(call("rematch", "\x80\xA0\xFD", "m/^...$/"), "\x80\xA0\xFD\r\n");
     EXPECT_EQ(call("rereplace", "\x80x\xFF", "s/./-/g"), "---");
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
 }
 
 // Results are cut from the original bytes: nothing passes through a
@@ -306,7 +306,7 @@ TEST_F(RegexCommands, ResultsAreTheOriginalBytes) {
                    "m/\\\\/"),
               "a\x95\x5C"
               "b\r\n");
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(profile.errors.empty());
 }
 
 TEST_F(RegexCommands, SplitStopsAtTheLimit) {

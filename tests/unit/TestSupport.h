@@ -1,5 +1,6 @@
-// Helpers shared by the unit tests: whole files as bytes, and a runtime host
-// that keeps the run-time errors an interpreter reports.
+// Helpers shared by the unit tests: whole files as bytes, the runtimes'
+// profiles, and a console profile that keeps the run-time errors an
+// interpreter reports and the text it writes.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "engine/Zelmont.h"
+#include "runtime-console/ConsoleProfile.h"
+#include "runtime-window/WindowProfile.h"
 
 namespace velloc::test {
 
@@ -26,14 +29,23 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-class CapturingHost : public RuntimeHost {
+// The console or the windowed runtime's profile, made once.
+inline const RuntimeProfile& Profile(bool windowed) {
+    static const RuntimeProfile console = ConsoleProfile(), window = WindowProfile();
+    return windowed ? window : console;
+}
+
+// The console profile, with run-time errors and output kept here.
+class CapturingProfile : public RuntimeProfile {
   public:
-    bool windowed() const override { return false; }
-    void ShowRuntimeError(TZelmont&, int64_t, const std::string& message) override {
-        errors.push_back(message);
+    CapturingProfile() : RuntimeProfile(ConsoleProfile()) {
+        runtimeError = [this](TZelmont&, int64_t, const std::string& message) { errors.push_back(message); };
+        output = [this](std::string_view text, bool) { written.append(text); };
     }
-    void ShowDeleteFailures(const std::string&) override {}
+    CapturingProfile(const CapturingProfile&) = delete;
+    CapturingProfile& operator=(const CapturingProfile&) = delete;
     std::vector<std::string> errors;
+    std::string written;
 };
 
 // Runs check as a user whom file permissions bind. Tests usually run as such a
