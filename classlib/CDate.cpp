@@ -90,6 +90,8 @@ TZel_CDate::TZel_CDate() {
     AddMember("addzero", "pbc", "property", 0, AddZero);
 }
 
-LibraryClassEntry CDateClass() { return ObjectClassEntry<TZel_CDate, TObj_CDate>("CDate"); }
+LibraryClassEntry CDateClass() {
+    return ObjectClassEntry<TZel_CDate, TObj_CDate>("CDate");
+}
 
 } // namespace velloc

@@ -85,6 +85,9 @@ TZel_CProcess::TZel_CProcess() {
     AddMember("free", "pbc", "destructor", 0, StandardFree);
 }
 
-LibraryClassEntry CProcessClass() { return ObjectClassEntry<TZel_CProcess, TObj_CProcess>("CProcess", {"start:1", "start:2", "waitforexit:0", "waitforexit:1"}); }
+LibraryClassEntry CProcessClass() {
+    return ObjectClassEntry<TZel_CProcess, TObj_CProcess>(
+        "CProcess", {"start:1", "start:2", "waitforexit:0", "waitforexit:1"});
+}
 
 } // namespace velloc

@@ -265,6 +265,8 @@ TZel_CStruct::TZel_CStruct() {
     AddMember("value", "pbc", "property", 0, ValueProperty);
 }
 
-LibraryClassEntry CStructClass() { return ObjectClassEntry<TZel_CStruct, TObj_CStruct>("CStruct"); }
+LibraryClassEntry CStructClass() {
+    return ObjectClassEntry<TZel_CStruct, TObj_CStruct>("CStruct");
+}
 
 } // namespace velloc

@@ -59,5 +59,4 @@ inline bool IsTrue(std::string_view s) { return !(s.empty() || (s.size() == 1 &&
 // beyond the arguments stay as they are.
 std::string FormatMessage(std::string_view templ, std::initializer_list<std::string_view> args = {});
 
-
 } // namespace velloc

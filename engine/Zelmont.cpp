@@ -45,7 +45,8 @@ TZelmont::TZelmont(std::vector<std::string> codeList, const RuntimeProfile& prof
     decodeAll(0);
     registerCommands();
     registerClasses();
-    for (const auto& [name, value] : profile_.constants()) constants_.emplace_back(NameKey(name), Value(value));
+    for (const auto& [name, value] : profile_.constants())
+        constants_.emplace_back(NameKey(name), Value(value));
     system_.frames.push_back(firstFrame_.get());
     system_.top = firstFrame_.get();
     firstFrame_->variables.link(nullptr);

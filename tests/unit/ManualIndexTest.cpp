@@ -12,8 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "builtins/Catalogue.h"
 #include "TestSupport.h"
+#include "builtins/Catalogue.h"
 
 using namespace velloc;
 
@@ -63,7 +63,6 @@ std::optional<std::multiset<size_t>> EntrySignatures(const std::vector<std::stri
     return counts;
 }
 
-
 } // namespace
 
 TEST(ManualIndex, EveryCommandHasItsEntryWithItsSignatures) {
@@ -72,8 +71,9 @@ TEST(ManualIndex, EveryCommandHasItsEntryWithItsSignatures) {
     EXPECT_TRUE(twice.empty()) << "listed twice in the command index: " << twice.front();
     std::set<std::string> known;
     std::vector<std::pair<CommandEntry, std::string>> commands;
-    for (const auto& [family, runtime] : {std::pair{SharedCommands(), "both"}, std::pair{ConsoleCommands(), "console"},
-                                          std::pair{WindowedCommands(), "windowed"}})
+    for (const auto& [family, runtime] :
+         {std::pair{SharedCommands(), "both"}, std::pair{ConsoleCommands(), "console"},
+          std::pair{WindowedCommands(), "windowed"}})
         for (const CommandEntry& e : family) commands.emplace_back(e, runtime);
     for (const auto& [e, runtime] : commands) {
         std::string name(e.name);
@@ -114,7 +114,8 @@ TEST(ManualIndex, EveryLibraryClassHasItsPage) {
             ADD_FAILURE() << "the class " << name << " has no row in docs/manual/classes/index.md";
             continue;
         }
-        EXPECT_EQ(row->second.runtime, console.count(name) ? "both" : "windowed") << "the runtime of " << name;
+        EXPECT_EQ(row->second.runtime, console.count(name) ? "both" : "windowed")
+            << "the runtime of " << name;
         auto lines = Lines(kManual / "classes" / row->second.page);
         std::string heading = row->second.anchor.empty() ? "# " + name : "## " + name;
         EXPECT_NE(std::find(lines.begin(), lines.end(), heading), lines.end())
