@@ -16,6 +16,8 @@ and, without a block:
     <!-- example: NAME options -co -->  the options (default -c)
     <!-- example: NAME args a b -->     more arguments after the options
     <!-- example: NAME env K=V -->      an environment variable for the run
+                                        ("{dir}" in V stands for the folder
+                                        the example runs in)
     <!-- example: NAME exit 1 -->       the expected exit code (default 0)
 
 The manual is UTF-8 and the system works in Shift-JIS: the program, the
@@ -177,7 +179,7 @@ def run(runtime, ex, name):
                 f.write(to_system(text, crlf=True))
         command = [os.path.abspath(runtime), ex["program_name"], ex.get("options", "-c")] + ex.get("args", "").split()
         env = {k: v for k, v in os.environ.items() if not k.startswith("VELLOC_")}
-        env.update(ex["env"])
+        env.update({k: v.replace("{dir}", folder) for k, v in ex["env"].items()})
         stdin = to_system(ex.get("input", ""), crlf=False)
         done = subprocess.run(command, cwd=folder, input=stdin, capture_output=True, env=env, timeout=60)
     faults = []
