@@ -255,7 +255,7 @@ void TZelmont::registerImport(std::string_view name) {
 
 void TZelmont::importFunction(std::string_view name, const std::string& library,
                               const std::string& signature) {
-    void* handle = OpenLibrary(library);
+    void* handle = profile_.sharedLibraries ? OpenLibrary(library) : nullptr;
     if (!handle) {
         ReportError(FormatMessage(SJIS("DLL`%s`が見つかりません。"), {library}));
         return;

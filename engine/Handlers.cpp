@@ -761,6 +761,10 @@ void TZelmont::runLines(bool trace) {
         case Tag::Unknown: Handlers::Exe_Unknown(*this, line); break;
         }
         if (aborted_) break;
+        if (stepLimit_ != 0 && ++steps_ >= stepLimit_) {
+            aborted_ = true; // leaves appended runs and the outer run alike
+            break;
+        }
         TZelBase* g = system_.current();
         if (!g) break;
         ++g->currentLine;

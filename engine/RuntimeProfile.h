@@ -101,6 +101,9 @@ class RuntimeProfile {
     }
     // A run-time error: the failing line number and the formatted message.
     std::function<void(TZelmont& interpreter, int64_t line, const std::string& message)> runtimeError;
+    // Whether `external` and `import` may open shared libraries; without, every
+    // library is reported as not found.
+    bool sharedLibraries = true;
 
   private:
     bool windowed_;

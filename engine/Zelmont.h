@@ -102,6 +102,15 @@ class TZelmont {
 
     void Run();
 
+    // Bounds every later run to this many executed lines in all (0: no bound),
+    // so that a caller can run any code list to an end; when the bound is met
+    // the run stops where it stands, without an error report.
+    void SetStepLimit(uint64_t lines) {
+        stepLimit_ = lines;
+        steps_ = 0;
+    }
+    bool StepLimitReached() const { return stepLimit_ != 0 && steps_ >= stepLimit_; }
+
     // --- state shared with handlers, command bodies and member bodies ---
     TZelSystem& system() { return system_; }
     TZelBase& frame() { return *system_.top; }
@@ -211,6 +220,8 @@ class TZelmont {
     bool aborted_ = false;
     bool tracing_ = false;
     bool plain_ = false; // VELLOC_DEBUG=plain: no shortcut, every line the general way
+    uint64_t stepLimit_ = 0;
+    uint64_t steps_ = 0;
     uint32_t tableStamp_ = 1; // bumped whenever a command or function is registered
     TZelSystem system_;
     std::vector<std::unique_ptr<TZelBase>> framePool_;
