@@ -4,6 +4,7 @@
 // Statements.cpp, Expressions.cpp, Declarations.cpp and FinalPass.cpp.
 #pragma once
 
+#include "base/LineGroups.h"
 #include "compiler/Diagnostics.h"
 #include "compiler/JumpTable.h"
 #include "compiler/Lists.h"

@@ -19,7 +19,7 @@ std::string num(int n) {
     return std::to_string(n);
 }
 
-bool startsWith(const std::string& s, const char* prefix) {
+bool startsWith(const std::string& s, std::string_view prefix) {
     return s.rfind(prefix, 0) == 0;
 }
 
@@ -173,9 +173,12 @@ void TCompilerCore::compileFunction(Cursor& c, const std::string& word, const st
 
     std::string kinds;
     CodeBuf body = jumps_.NewBuffer();
-    for (auto it = params.rbegin(); it != params.rend(); ++it) body.Add("prm:" + *it);
+    for (auto it = params.rbegin(); it != params.rend(); ++it) {
+        const bool byRef = startsWith(*it, operand::kReference);
+        body.Add(line::Prm(byRef ? it->substr(operand::kReference.size()) : *it, byRef));
+    }
     for (const std::string& p : params) {
-        const bool byRef = startsWith(p, "var ");
+        const bool byRef = startsWith(p, operand::kReference);
         kinds += byRef ? "v" : "n";
         locals_.push_back(byRef ? p.substr(4) : p);
     }
@@ -215,8 +218,9 @@ void TCompilerCore::compileFunction(Cursor& c, const std::string& word, const st
     classes_.compilingMethod = method;
     compileStatements(c, body, StatementMode::Block, nullptr);
     jumps_.CloseLabel(anchor, {});
-    if (body.lines.empty() || body.lines.back() != "arg:return") body.Add("arg:null");
-    body.Add(method ? "ujp:mreturn" : "ujp:return");
+    if (body.lines.empty() || body.lines.back() != line::Arg(ArgForm::Return))
+        body.Add(line::Arg(ArgForm::Null));
+    body.Add(line::Ujp(method ? JumpForm::MReturn : JumpForm::Return));
     --depth_;
     if (method) {
         member->hasBody = true;
@@ -264,7 +268,7 @@ void TCompilerCore::compileReturn(Cursor& c, const std::string& prefix, CodeBuf&
         return;
     }
     compileText(text, out);
-    out.Add("arg:return");
+    out.Add(line::Arg(ArgForm::Return));
 }
 
 // ---------------------------------------------------------------- classes
@@ -442,11 +446,11 @@ void TCompilerCore::compileImport(Cursor& c, const std::vector<std::string>& wor
             kinds += "n";
         }
     }
-    out.Add("str:" + signature);
-    out.Add("arg:0");
-    out.Add("str:" + currentDll_);
-    out.Add("arg:0");
-    out.Add("lod:" + name);
+    out.Add(line::Str(signature));
+    out.Add(line::Arg());
+    out.Add(line::Str(currentDll_));
+    out.Add(line::Arg());
+    out.Add(line::Lod(name));
     if (!functions_.RegisterFunction(LowerText(name), nullptr, 0, true, kinds, static_cast<int>(kinds.size()))
              .empty())
         error(SJIS("DLL宣言に失敗`%s`"), {name});

@@ -87,23 +87,17 @@ std::string TCompilerCore::applySuffix(const std::string& name, int n) const {
 
 std::string TCompilerCore::memberTarget(const std::vector<std::string>& parts, CodeBuf& out) {
     if (parts.size() < 3) return parts.front() + "." + (parts.size() > 1 ? parts[1] : "");
-    out.Add("cmd:" + parts[0] + "." + parts[1]);
-    out.Add("arg:0");
-    out.Add("gvr:%obj%");
-    for (size_t i = 2; i + 1 < parts.size(); ++i) {
-        out.Add("cmd:%obj%." + parts[i]);
-        out.Add("arg:0");
-        out.Add("gvr:%obj%");
-    }
-    return "%obj%." + parts.back();
+    EmitMemberStep(out.lines, parts[0] + "." + parts[1]);
+    const std::string receiver = std::string(RegisterWord(Register::Obj)) + ".";
+    for (size_t i = 2; i + 1 < parts.size(); ++i) EmitMemberStep(out.lines, receiver + parts[i]);
+    return receiver + parts.back();
 }
 
 void TCompilerCore::writeMemberRead(const std::string& name, CodeBuf& out) {
     const std::string suffixed = applySuffix(name, -1);
     std::vector<std::string> parts = SplitTopLevel(suffixed, '.');
-    out.Add("cmd:" + memberTarget(parts, out));
-    out.Add("arg:0");
-    out.Add("gvr:%sys%");
+    out.Add(line::Cmd(memberTarget(parts, out)));
+    EmitParkResult(out.lines);
 }
 
 // ---------------------------------------------------------------- calls
@@ -123,8 +117,8 @@ bool TCompilerCore::writeCommandCall(const std::string& name, int n, CodeBuf& ou
         const TCmdStatus* st = commands_.Find(name);
         if (st->several) {
             if (std::find(st->counts.begin(), st->counts.end(), n) != st->counts.end()) {
-                if (n > 0) out.Add("arg:0");
-                out.Add("cmd:" + name + ":" + num(n));
+                if (n > 0) out.Add(line::Arg());
+                out.Add(line::Cmd(name, n));
                 return true;
             }
             if (!functions_.IsFunction(name)) {
@@ -141,8 +135,7 @@ bool TCompilerCore::writeCommandCall(const std::string& name, int n, CodeBuf& ou
                 error(SJIS("引数が多すぎます。`%s`"), {name});
                 return false;
             }
-            if (n > 0) out.Add("arg:0");
-            out.Add("cmd:" + name);
+            EmitCall(out.lines, name, n > 0);
             return true;
         }
     }
@@ -160,9 +153,9 @@ bool TCompilerCore::writeCommandCall(const std::string& name, int n, CodeBuf& ou
     default:
         break;
     }
-    if (n > 0) out.Add("arg:0");
+    if (n > 0) out.Add(line::Arg());
     std::optional<TCmdStatus> f = functions_.FindFunction(name);
-    out.Add("cmd:" + name + (f && f->several ? ":" + num(n) : ""));
+    out.Add(f && f->several ? line::Cmd(name, n) : line::Cmd(name));
     return true;
 }
 
@@ -170,8 +163,7 @@ int TCompilerCore::compileSubscripts(const std::string& inside, CodeBuf& out) {
     std::vector<std::string> subs = SplitTopLevel(inside, '#');
     for (const std::string& s : subs) {
         compileText(s + ";", out);
-        out.Add("arg:0");
-        out.Add("gvr:%ary%");
+        EmitPushSubscript(out.lines);
     }
     return static_cast<int>(subs.size());
 }
@@ -201,9 +193,9 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
     };
     auto argumentLine = [&](const std::string& pf) {
         if (sig && sig->IsVarArgument(count - 1))
-            out.Add("var:" + TrimText(pf));
+            out.Add(line::Var(TrimText(pf)));
         else
-            out.Add("exp:" + pf);
+            out.Add(line::Exp(pf));
     };
     auto abandon = [&] {
         postfix.clear();
@@ -221,7 +213,7 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
         std::string lw = LowerText(word);
         word.clear();
         if (objectPending && !lw.empty() && lw[0] == '.') {
-            lw = "%obj%" + lw;
+            lw = std::string(RegisterWord(Register::Obj)) + lw;
             objectPending = false;
         }
         return lw;
@@ -236,7 +228,7 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
         const std::string name = resolvePrefix(lw);
         if (name.find('.') != std::string::npos) {
             writeMemberRead(name, out);
-            addOperand("%sys%");
+            addOperand(std::string(RegisterWord(Register::Sys)));
             return;
         }
         if (isCallable(name)) {
@@ -244,9 +236,8 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
                 abandon();
                 return;
             }
-            out.Add("arg:0");
-            out.Add("gvr:%sys%");
-            addOperand("%sys%");
+            EmitParkResult(out.lines);
+            addOperand(std::string(RegisterWord(Register::Sys)));
             return;
         }
         if (lastOperand) {
@@ -306,14 +297,12 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
             ++c.pos;
             ops.PopAll(postfix);
             if (postfix.empty() && argumentWritten) { // an array literal or block: already counted
-                out.Add("arg:0");
-                out.Add("gvr:%sys%");
+                EmitParkResult(out.lines);
             } else {
                 ++count;
                 flushWaiting();
                 argumentLine(postfix);
-                out.Add("arg:0");
-                out.Add("gvr:%sys%");
+                EmitParkResult(out.lines);
             }
             postfix.clear();
             argumentWritten = lastOperand = lastOperator = false;
@@ -340,9 +329,8 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
                 ExprResult r = compileExpression(c, out, callee ? &*callee : nullptr, false);
                 const bool closed = nestedClosed(r);
                 if (writeCommandCall(name, r.count, out)) {
-                    out.Add("arg:0");
-                    out.Add("gvr:%sys%");
-                    addOperand("%sys%");
+                    EmitParkResult(out.lines);
+                    addOperand(std::string(RegisterWord(Register::Sys)));
                 } else {
                     abandon();
                 }
@@ -356,15 +344,13 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
                 ExprResult r = compileExpression(c, out, nullptr, false);
                 const bool closed = nestedClosed(r);
                 target += applySuffix(name, r.count).substr(name.size());
-                if (r.count > 0) out.Add("arg:0");
-                out.Add("cmd:" + target);
-                out.Add("arg:0");
+                EmitCall(out.lines, target, r.count > 0);
                 if (closed && PeekNonSpace(c) == '.') {
-                    out.Add("gvr:%obj%");
+                    EmitHoldObject(out.lines);
                     objectPending = true;
                 } else {
-                    out.Add("gvr:%sys%");
-                    addOperand("%sys%");
+                    EmitParkResult(out.lines);
+                    addOperand(std::string(RegisterWord(Register::Sys)));
                 }
                 if (!closed) break;
                 continue;
@@ -439,15 +425,14 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
             std::string element = name;
             if (name.find('.') != std::string::npos) {
                 writeMemberRead(name, out);
-                element = "%sys%";
+                element = RegisterWord(Register::Sys);
             }
             const int k = compileSubscripts(Inside(bracketed), waiting);
             const std::string reference = "#" + num(k) + ":" + element;
             if (PeekNonSpace(c) == '.') {
                 flushWaiting();
-                out.Add("exp:" + reference + " ");
-                out.Add("arg:0");
-                out.Add("gvr:%obj%");
+                out.Add(line::Exp(reference + " "));
+                EmitHoldObject(out.lines);
                 objectPending = true;
             } else {
                 addOperand(reference);
@@ -459,9 +444,9 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
             finishWord();
             CodeBuf block = jumps_.NewBuffer();
             compileStatements(c, block, StatementMode::OneStatement, nullptr);
-            out.Add("pvr:stt");
+            out.Add(line::PvrStart());
             jumps_.Append(out, block);
-            out.Add("pvr:end");
+            out.Add(line::PvrEnd());
             ++count;
             argumentWritten = true;
             continue;
@@ -479,10 +464,7 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
         TObjectInfo* cls = inMethod_ ? currentClass() : nullptr;
         const TMethodInfo* method = cls ? cls->members.Find(bare) : nullptr;
         if (method && !method->fieldOrProperty) { // a bare method name used as a value calls it
-            out.Add("cmd:" + resolvePrefix(bare));
-            out.Add("arg:0");
-            out.Add("gvr:%sys%");
-            out.Add("exp:%sys%");
+            EmitCallValue(out.lines, resolvePrefix(bare));
         } else {
             argumentLine(postfix);
         }
@@ -490,12 +472,7 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
     }
     if (condition) --count;
     if (count >= 2) {
-        out.Add("arg:0");
-        out.Add("gvr:%sys%");
-        for (int i = 0; i < count; ++i) {
-            if (i > 0) out.Add("arg:0");
-            out.Add("exp:%sys% ");
-        }
+        EmitArgumentReload(out.lines, count);
         res.wroteFinalLine = true;
     }
     res.count = count;
@@ -555,9 +532,9 @@ void TCompilerCore::compileAssignment(Cursor& c, const std::string& target,
         if (!member.empty()) { // a member of this class or an ancestor
             subscriptLines();
             value();
-            out.Add("arg:0");
-            out.Add("prp:set");
-            out.Add("cmd:self." + member);
+            out.Add(line::Arg());
+            out.Add(line::PrpSet());
+            out.Add(line::Cmd("self." + member));
             return;
         }
         base = resolvePrefix(base);
@@ -566,8 +543,8 @@ void TCompilerCore::compileAssignment(Cursor& c, const std::string& target,
     if (parts.size() == 1) {
         subscriptLines();
         value();
-        out.Add("arg:0");
-        out.Add((isVar ? "lvr:" : "gvr:") + base);
+        out.Add(line::Arg());
+        out.Add(isVar ? line::Lvr(base) : line::Gvr(base));
         if (isVar && inFunction_) locals_.push_back(base);
         return;
     }
@@ -581,23 +558,19 @@ void TCompilerCore::compileAssignment(Cursor& c, const std::string& target,
             last = memberTarget(parts, out);
         }
     } else {
-        if (r != "%obj%") {
-            out.Add("exp:" + r);
-            out.Add("arg:0");
-            out.Add("gvr:%obj%");
+        const std::string receiver = std::string(RegisterWord(Register::Obj)) + ".";
+        if (FindRegister(r) != Register::Obj) {
+            out.Add(line::Exp(r));
+            EmitHoldObject(out.lines);
         }
-        for (size_t i = 1; i + 1 < k; ++i) {
-            out.Add("cmd:%obj%." + parts[i]);
-            out.Add("arg:0");
-            out.Add("gvr:%obj%");
-        }
-        last = "%obj%." + parts.back();
+        for (size_t i = 1; i + 1 < k; ++i) EmitMemberStep(out.lines, receiver + parts[i]);
+        last = receiver + parts.back();
     }
     subscriptLines();
     value();
-    out.Add("arg:0");
-    out.Add("prp:set");
-    out.Add("cmd:" + last);
+    out.Add(line::Arg());
+    out.Add(line::PrpSet());
+    out.Add(line::Cmd(last));
 }
 
 } // namespace velloc

@@ -31,21 +31,21 @@ std::string flagsText(int flags) {
 } // namespace
 
 void TCompilerCore::finalPass(CodeBuf& main, std::vector<std::string>& result) {
-    main.Add("ujp:close");
+    main.Add(line::Ujp(JumpForm::Close));
     int offset = main.Size();
     std::vector<const CodeBuf*> bodies;
 
     std::vector<std::string> header;
     for (const TCmdTable::Entry& e : functions_.Entries()) {
         if (e.hasBody) {
-            header.push_back("pos:" + num(offset));
-            header.push_back("sys:" + e.key);
+            header.push_back(line::Pos(offset));
+            header.push_back(line::Sys(e.key));
             jumps_.Place(e.body.id, offset);
             offset += e.body.Size();
             bodies.push_back(&e.body);
         } else if (e.imported) {
-            header.push_back("pos:-1");
-            header.push_back("sys:" + LowerText(e.key));
+            header.push_back(line::Pos(-1));
+            header.push_back(line::Sys(LowerText(e.key)));
         } else {
             errors.AddError(0, FormatMessage(SJIS("宣言部のみで実行部がありません。`%s`"), {e.key}));
         }
@@ -55,20 +55,20 @@ void TCompilerCore::finalPass(CodeBuf& main, std::vector<std::string>& result) {
     std::deque<CodeBuf> generated;
     for (auto& cls : classes_.Items()) {
         if (cls->library) continue;
-        classBlocks.push_back("str:" + cls->parent);
-        classBlocks.push_back("arg:0");
-        classBlocks.push_back("obj:" + cls->name);
+        classBlocks.push_back(line::Str(cls->parent));
+        classBlocks.push_back(line::Arg());
+        classBlocks.push_back(line::Obj(cls->name));
         for (auto& m : cls->members.Items()) {
             if (m->kind == "fld") {
-                classBlocks.push_back("fld:" + visibilityText(m->visibility) + "," + m->name + "," +
-                                      flagsText(m->flags));
+                classBlocks.push_back(
+                    line::Fld({visibilityText(m->visibility), m->name, flagsText(m->flags)}));
             } else if (m->kind == "property") {
-                classBlocks.push_back("prp:" + visibilityText(m->visibility) + "," + m->name + "," +
-                                      flagsText(m->flags));
+                classBlocks.push_back(
+                    line::Prp({visibilityText(m->visibility), m->name, flagsText(m->flags)}));
             } else if (m->hasBody) {
-                classBlocks.push_back("pos:" + num(offset));
-                classBlocks.push_back("sys:" + visibilityText(m->visibility) + "," + m->kind + "," + m->name +
-                                      "," + num(m->argCount) + "," + flagsText(m->flags));
+                classBlocks.push_back(line::Pos(offset));
+                classBlocks.push_back(line::Sys({visibilityText(m->visibility), m->kind, m->name,
+                                                 num(m->argCount), flagsText(m->flags)}));
                 jumps_.Place(m->body.id, offset);
                 offset += m->body.Size();
                 bodies.push_back(&m->body);
@@ -78,20 +78,20 @@ void TCompilerCore::finalPass(CodeBuf& main, std::vector<std::string>& result) {
             }
         }
         if (!cls->hasConstructor) {
-            classBlocks.push_back("pos:" + num(offset));
-            classBlocks.push_back("sys:pbc,constructor,create,0,");
+            classBlocks.push_back(line::Pos(offset));
+            classBlocks.push_back(line::Sys({"pbc", "constructor", "create", "0", ""}));
             CodeBuf& body = generated.emplace_back();
-            body.Add("arg:null");
-            body.Add("ujp:return");
+            body.Add(line::Arg(ArgForm::Null));
+            body.Add(line::Ujp(JumpForm::Return));
             offset += body.Size();
             bodies.push_back(&body);
         }
-        classBlocks.push_back("hed:close");
+        classBlocks.push_back(line::HedClose());
     }
 
     result = classBlocks;
     result.insert(result.end(), header.begin(), header.end());
-    result.push_back("hed:" + num(static_cast<int>(result.size()) + 1));
+    result.push_back(line::Hed(static_cast<int64_t>(result.size()) + 1));
     const size_t bodyStart = result.size();
     result.insert(result.end(), main.lines.begin(), main.lines.end());
     for (const CodeBuf* b : bodies) result.insert(result.end(), b->lines.begin(), b->lines.end());

@@ -1,5 +1,7 @@
 #include "compiler/JumpTable.h"
 
+#include "base/CodeLine.h"
+
 #include <algorithm>
 
 namespace velloc {
@@ -89,7 +91,7 @@ std::string TJumpBackPatch::Resolve(const std::string& marker) const {
     }
     int n = absolute(t);
     if (n < 0) n = absolute({l.markerBuffer, l.markerIndex + 1}); // never closed: fall through
-    return std::string(l.conditional ? "jmp:" : "ujp:") + std::to_string(n);
+    return line::Jump(l.conditional, n);
 }
 
 } // namespace velloc

@@ -197,7 +197,8 @@ void TCompilerCore::compileStatements(Cursor& c, CodeBuf& out, StatementMode mod
         if (b == '=') {
             ++c.pos;
             std::string target = word;
-            if (objectContinues && !target.empty() && target[0] == '.') target = "%obj%" + target;
+            if (objectContinues && !target.empty() && target[0] == '.')
+                target = std::string(RegisterWord(Register::Obj)) + target;
             compileAssignment(c, target, pending, out);
             reset();
             if (one) done = true;
@@ -288,13 +289,13 @@ int TCompilerCore::compileArguments(Cursor& c, CodeBuf& out, const TCmdStatus* s
 
 bool TCompilerCore::compileIf(Cursor& c, CodeBuf& out) {
     const int d = depth_;
-    out.Add("arg:0");
+    out.Add(line::Arg());
     const int label = jumps_.NewLabel(LabelKind::If, d, true, &out);
-    out.Add("clv:" + num(d + 1));
+    out.Add(line::Clv(d + 1));
     depth_ = d + 1;
     compileStatements(c, out, StatementMode::OneStatement, nullptr);
     depth_ = d;
-    out.Add("flv:" + num(d));
+    out.Add(line::Flv(d));
     if (PeekWord(c, false) == "else") {
         jumps_.CloseLabel(label, {out.id, out.Size() + 1});
         jumps_.NewLabel(LabelKind::IfEnd, d, false, &out);
@@ -306,12 +307,12 @@ bool TCompilerCore::compileIf(Cursor& c, CodeBuf& out) {
 
 void TCompilerCore::compileElse(Cursor& c, CodeBuf& out) {
     const int d = depth_;
-    out.Add("clv:" + num(d + 1));
+    out.Add(line::Clv(d + 1));
     depth_ = d + 1;
     compileStatements(c, out, StatementMode::OneStatement, nullptr);
     depth_ = d;
     jumps_.CloseIfEnds({out.id, out.Size() + 1}, d);
-    out.Add("flv:" + num(d));
+    out.Add(line::Flv(d));
 }
 
 bool TCompilerCore::compileElseIf(Cursor& c, CodeBuf& out) {
@@ -350,16 +351,16 @@ void TCompilerCore::finishLoop(Cursor& c, CodeBuf& out, int label, int backTarge
     jumps_.CloseLabel(label, {out.id, out.Size() + 1});
     writeBackJump(out, backTarget);
     depth_ = d;
-    out.Add("flv:" + num(d));
+    out.Add(line::Flv(d));
     loopDepth_ = savedLoopDepth;
 }
 
 void TCompilerCore::compileWhile(Cursor& c, CodeBuf& out, int& unclosed) {
     const int d = depth_;
-    out.Add("clv:" + num(d + 1));
+    out.Add(line::Clv(d + 1));
     const int condition = out.Size();
     compileArguments(c, out, nullptr, unclosed);
-    out.Add("arg:0");
+    out.Add(line::Arg());
     const int label = jumps_.NewLabel(LabelKind::While, d, true, &out);
     finishLoop(c, out, label, condition, d, true, nullptr);
 }
@@ -369,7 +370,7 @@ void TCompilerCore::compileFor(Cursor& c, CodeBuf& out) {
     if (!c.AtEnd()) ++c.pos;
     std::vector<std::string> parts = SplitTopLevel(inside, ';');
     const int d = depth_;
-    out.Add("clv:" + num(d + 1));
+    out.Add(line::Clv(d + 1));
     const int savedLoopDepth = loopDepth_;
     loopDepth_ = d + 1;
     depth_ = d + 1;
@@ -386,7 +387,7 @@ void TCompilerCore::compileFor(Cursor& c, CodeBuf& out) {
     }
     const int condition = out.Size();
     if (!TrimText(cond).empty()) compileText(cond + ";", out);
-    out.Add("arg:0");
+    out.Add(line::Arg());
     const int label = jumps_.NewLabel(LabelKind::For, d, true, &out);
     CodeBuf stepLines = jumps_.NewBuffer();
     if (!TrimText(step).empty()) {
@@ -402,17 +403,14 @@ void TCompilerCore::compileLoop(Cursor& c, CodeBuf& out) {
     const std::string inside = Inside(ReadBracketed('(', c, errors));
     if (!c.AtEnd()) ++c.pos;
     const int d = depth_;
-    out.Add("clv:" + num(d + 1));
-    for (const char* l : {"str:0", "arg:0", "gvr:%cnt%"}) out.Add(l);
+    out.Add(line::Clv(d + 1));
+    EmitLoopStart(out.lines);
     compileText(inside, out);
-    out.Add("arg:0");
-    out.Add("gvr:%mct%");
+    EmitLoopLimit(out.lines);
     const int test = out.Size();
-    out.Add("exp:%cnt% %mct% < ");
-    out.Add("arg:0");
+    EmitLoopTest(out.lines);
     const int label = jumps_.NewLabel(LabelKind::Loop, d, true, &out);
-    for (const char* l : {"exp:%cnt% 1 + ", "arg:0", "gvr:%cnt%", "exp:%cnt%", "arg:0", "gvr:num"})
-        out.Add(l);
+    EmitLoopCount(out.lines);
     finishLoop(c, out, label, test, d, true, nullptr);
 }
 
@@ -421,11 +419,10 @@ void TCompilerCore::compileForeach(Cursor& c, CodeBuf& out) {
     if (!c.AtEnd()) ++c.pos;
     const std::vector<std::string> parts = SplitTopLevel(inside, ';');
     const int d = depth_;
-    out.Add("clv:" + num(d + 1));
-    for (const char* l : {"str:0", "arg:0", "gvr:%cnt%"}) out.Add(l);
+    out.Add(line::Clv(d + 1));
+    EmitLoopStart(out.lines);
     compileText(parts[0] + ";", out);
-    for (const char* l : {"arg:0", "gvr:%lst%", "exp:%lst% ", "arg:0", "cmd:count", "arg:0", "gvr:%mct%"})
-        out.Add(l);
+    EmitForeachList(out.lines);
     std::string name;
     for (size_t i = 1; i < parts.size(); ++i) name += (i > 1 ? ";" : "") + parts[i];
     size_t start = 0;
@@ -438,12 +435,9 @@ void TCompilerCore::compileForeach(Cursor& c, CodeBuf& out) {
         return;
     }
     const int test = out.Size();
-    out.Add("exp:%cnt% %mct% < ");
-    out.Add("arg:0");
+    EmitLoopTest(out.lines);
     const int label = jumps_.NewLabel(LabelKind::Foreach, d, true, &out);
-    for (const char* l : {"exp:%cnt% ", "arg:0", "gvr:%ary%", "exp:#1:%lst% ", "arg:0"}) out.Add(l);
-    out.Add("lvr:" + LowerText(name));
-    for (const char* l : {"exp:%cnt% 1 + ", "arg:0", "gvr:%cnt%"}) out.Add(l);
+    EmitForeachItem(out.lines, LowerText(name));
     finishLoop(c, out, label, test, d, true, nullptr);
 }
 
@@ -455,7 +449,7 @@ void TCompilerCore::compileSwitch(Cursor& c, CodeBuf& out) {
     if (!c.AtEnd()) ++c.pos;
     const int d = depth_;
     sw.label = jumps_.NewLabel(LabelKind::Switch, d, false, nullptr);
-    out.Add("clv:" + num(d + 1));
+    out.Add(line::Clv(d + 1));
     depth_ = d + 1;
     if (BlockFollows(c)) {
         SkipBlanks(c);
@@ -469,7 +463,7 @@ void TCompilerCore::compileSwitch(Cursor& c, CodeBuf& out) {
     for (int pendingCase : sw.pendingCases)
         jumps_.SetTarget(pendingCase, sw.defaultTarget.Known() ? sw.defaultTarget : flvLine);
     depth_ = d;
-    out.Add("flv:" + num(d));
+    out.Add(line::Flv(d));
     jumps_.SetBreakTarget(sw.label, {out.id, out.Size()});
 }
 
@@ -486,7 +480,7 @@ void TCompilerCore::compileCase(const std::string& values, CodeBuf& out, SwitchC
     for (int pendingCase : sw.pendingCases) jumps_.SetTarget(pendingCase, {out.id, out.Size()});
     sw.pendingCases.clear();
     compileText(test, out, nullptr, true);
-    out.Add("arg:0");
+    out.Add(line::Arg());
     sw.pendingCases.push_back(jumps_.NewLabel(LabelKind::Case, depth_, true, &out, false));
 }
 
@@ -505,9 +499,9 @@ void TCompilerCore::compileBreak(CodeBuf& out, bool isContinue) {
         return;
     }
     if (jumps_.Kind(target) == LabelKind::Switch) {
-        out.Add("flv:" + num(depth_ - 1));
+        out.Add(line::Flv(depth_ - 1));
     } else {
-        for (int level = depth_ - 1; level >= loopDepth_; --level) out.Add("flv:" + num(level));
+        for (int level = depth_ - 1; level >= loopDepth_; --level) out.Add(line::Flv(level));
     }
     const int label =
         jumps_.NewLabel(isContinue ? LabelKind::Continue : LabelKind::Break, depth_, false, &out, false);
@@ -519,13 +513,12 @@ void TCompilerCore::compileBreak(CodeBuf& out, bool isContinue) {
 bool TCompilerCore::compileCallStatement(Cursor* c, CodeBuf& out, const std::string& word,
                                          bool continuesObject, int& unclosed) {
     std::string lw = LowerText(word);
-    if (continuesObject && !lw.empty() && lw[0] == '.') lw = "%obj%" + lw;
+    if (continuesObject && !lw.empty() && lw[0] == '.') lw = std::string(RegisterWord(Register::Obj)) + lw;
     const std::string name = resolvePrefix(lw);
 
     if (!name.empty() && name[0] == '\\') { // indirect call through a variable
         int n = c ? compileArguments(*c, out, nullptr, unclosed) : 0;
-        if (n > 0) out.Add("arg:0");
-        out.Add("cmd:" + name);
+        EmitCall(out.lines, name, n > 0);
         return false;
     }
     const bool dotted = name.find('.') != std::string::npos;
@@ -551,11 +544,9 @@ bool TCompilerCore::compileCallStatement(Cursor* c, CodeBuf& out, const std::str
         std::string target = memberTarget(parts, out);
         int n = c ? compileArguments(*c, out, nullptr, unclosed) : 0;
         target += applySuffix(plain, n).substr(plain.size());
-        if (n > 0) out.Add("arg:0");
-        out.Add("cmd:" + target);
+        EmitCall(out.lines, target, n > 0);
         if (c && PeekNonSpace(*c) == '.') {
-            out.Add("arg:0");
-            out.Add("gvr:%obj%");
+            EmitHoldObject(out.lines);
             return true;
         }
         return false;

@@ -754,7 +754,7 @@ void TZelmont::runLines(bool trace) {
         if (trace) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
         DecodedLine& line = decoded_[static_cast<size_t>(at)];
         switch (line.tag) {
-#define VELLOC_RUN_DISPATCH(tag, handler, doc)                                                               \
+#define VELLOC_RUN_DISPATCH(tag, handler, grammar, doc)                                                               \
     case Tag::tag: Handlers::handler(*this, line); break;
             VELLOC_INSTRUCTIONS(VELLOC_RUN_DISPATCH)
 #undef VELLOC_RUN_DISPATCH

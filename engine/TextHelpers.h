@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace velloc {
+#include "base/TextRules.h"
 
-inline bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+namespace velloc {
 
 // Whether the text holds a CR or an LF (two byte searches, not one search per
 // byte as a search for a set would do).
@@ -53,8 +53,12 @@ std::string CharFromCode(uint16_t w);
 uint16_t CharCode(std::string_view s);
 std::string RepeatText(std::string_view s, int64_t n);
 
-inline const char* BoolText(bool flag) { return flag ? "1" : "0"; }
-inline bool IsTrue(std::string_view s) { return !(s.empty() || (s.size() == 1 && s[0] == '0')); }
+inline const char* BoolText(bool flag) {
+    return flag ? "1" : "0";
+}
+inline bool IsTrue(std::string_view s) {
+    return !(s.empty() || (s.size() == 1 && s[0] == '0'));
+}
 // Fills the "%s" and "%d" places of a message template in order; places
 // beyond the arguments stay as they are.
 std::string FormatMessage(std::string_view templ, std::initializer_list<std::string_view> args = {});

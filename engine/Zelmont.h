@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/CommandRegistry.h"
-#include "engine/Instructions.h"
+#include "base/Instructions.h"
 #include "engine/ObjectModel.h"
 #include "engine/Postfix.h"
 #include "engine/RuntimeProfile.h"

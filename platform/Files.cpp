@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/TextHelpers.h"
+#include "base/TextRules.h"
 #include "platform/Encoding.h"
 
 namespace velloc {
