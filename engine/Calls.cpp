@@ -90,8 +90,9 @@ void TZelmont::callSuper() {
     }
     std::string method = frame().methodName;
     if (!system_.currentClass->findMember(method)) {
-        ReportError(FormatMessage(SJIS("SystemError: スーパークラスのメソッド`%s`の呼び出しに失敗。メソッドが存在しません。"),
-                                  {method}));
+        ReportError(FormatMessage(
+            SJIS("SystemError: スーパークラスのメソッド`%s`の呼び出しに失敗。メソッドが存在しません。"),
+            {method}));
         return;
     }
     callMember("super", method, system_.currentClass);
@@ -107,13 +108,14 @@ TZel_ObjectBase* TZelmont::instanceOf(const Value& objectNumber) const {
 bool TZelmont::resultUsed() const {
     TZelBase* f = system_.current();
     size_t next = static_cast<size_t>(f->currentLine) + 1;
-    return next < code_.size() && std::string_view(code_[next]) == "arg:0";
+    static const std::string push = line::Arg();
+    return next < code_.size() && code_[next] == push;
 }
 
 ReceiverWord ReceiverWordOf(std::string_view folded) {
     if (folded == "system") return ReceiverWord::System;
     if (folded == "self") return ReceiverWord::Self;
-    if (folded == "%obj%") return ReceiverWord::Objects;
+    if (FindRegister(folded) == Register::Obj) return ReceiverWord::Objects;
     if (folded == "super") return ReceiverWord::Super;
     return ReceiverWord::Other;
 }
@@ -130,7 +132,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         return;
     }
     auto notFound = [&](std::string_view m) {
-        ReportError(FormatMessage(SJIS("SystemError: メソッド`%s`は存在しません。`%s.%s`"), {m, receiver, m}));
+        ReportError(
+            FormatMessage(SJIS("SystemError: メソッド`%s`は存在しません。`%s.%s`"), {m, receiver, m}));
     };
     auto noObject = [&]() {
         ReportError(FormatMessage(SJIS("SystemError: オブジェクト`%s`は存在しません。"), {receiver}));
@@ -170,8 +173,9 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             noObject();
             return;
         }
-    } else if (TVarNode* node = site ? frame().variables.findVisibleCached(site->receiverKey, site->receiverCache)
-                                      : FindVisible(NameKey(receiver));
+    } else if (TVarNode* node =
+                   site ? frame().variables.findVisibleCached(site->receiverKey, site->receiverCache)
+                        : FindVisible(NameKey(receiver));
                !node && classes_.findClass(receiver)) {
         cls = classes_.findClass(receiver);
         staticAccess = true;
@@ -286,7 +290,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         }
     }
     if (staticAccess && !member->isStatic() && std::string_view(member->kind) != "constructor") {
-        ReportError(FormatMessage(SJIS("SystemError: `%s.%s`はstatic宣言されていません。"), {receiver, *name}));
+        ReportError(
+            FormatMessage(SJIS("SystemError: `%s.%s`はstatic宣言されていません。"), {receiver, *name}));
         return;
     }
     if (std::string_view(member->kind) == "prp") {
@@ -353,16 +358,21 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
                 }
             }
             break;
-        case MemberResult::FreeReceiver: freeReceiver(receiver, popped); break;
+        case MemberResult::FreeReceiver:
+            freeReceiver(receiver, popped);
+            break;
         case MemberResult::ReadOnly:
-            ReportError(FormatMessage(SJIS("SystemError: 読み込み専用プロパティに書き込むことは出来ません。`%s.%s`"),
-                                      {receiver, *name}));
+            ReportError(
+                FormatMessage(SJIS("SystemError: 読み込み専用プロパティに書き込むことは出来ません。`%s.%s`"),
+                              {receiver, *name}));
             break;
         case MemberResult::WriteOnly:
-            ReportError(FormatMessage(SJIS("SystemError: 書き込み専用プロパティを読み込むことはできません。`%s.%s`"),
-                                      {receiver, *name}));
+            ReportError(
+                FormatMessage(SJIS("SystemError: 書き込み専用プロパティを読み込むことはできません。`%s.%s`"),
+                              {receiver, *name}));
             break;
-        default: break;
+        default:
+            break;
         }
         system_.currentObject = savedObjects_.back();
         savedObjects_.pop_back();
@@ -399,7 +409,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
 void TZelmont::freeReceiver(std::string_view receiver, TZel_ObjectBase* popped) {
     std::string r = LowerText(receiver);
     TZel_ObjectBase* target = nullptr;
-    if (std::string_view(r) == "%obj%") {
+    if (FindRegister(r) == Register::Obj) {
         target = popped;
     } else if (std::string_view(r) != "super") {
         if (TVarNode* node = FindVisible(NameKey(receiver))) target = instanceOf(node->value);

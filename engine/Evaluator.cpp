@@ -28,10 +28,14 @@ Value HexValue(const Value& v) {
     for (size_t i = 1; ok && i < s.size(); ++i) {
         char c = s[i];
         uint32_t d;
-        if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
-        else ok = false, d = 0;
+        if (c >= '0' && c <= '9')
+            d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            ok = false, d = 0;
         n = n * 16 + d;
     }
     if (!ok) return Value("0");
@@ -50,20 +54,36 @@ const Value& BoolValue(bool b) {
 inline bool WholeOperator(Op op, int64_t l, int64_t r, int64_t& x) {
     const int64_t kPlain = 1000000000000000LL;
     switch (op) {
-    case Op::Add: return !__builtin_add_overflow(l, r, &x) && x > -kPlain && x < kPlain;
-    case Op::Sub: return !__builtin_sub_overflow(l, r, &x) && x > -kPlain && x < kPlain;
-    case Op::Mul: return !__builtin_mul_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Add:
+        return !__builtin_add_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Sub:
+        return !__builtin_sub_overflow(l, r, &x) && x > -kPlain && x < kPlain;
+    case Op::Mul:
+        return !__builtin_mul_overflow(l, r, &x) && x > -kPlain && x < kPlain;
     case Op::Mod:
         if (r == 0) return false;
         x = r == -1 ? 0 : l % r;
         return true;
-    case Op::Eq: x = l == r; return true;
-    case Op::Ne: x = l != r; return true;
-    case Op::Lt: x = l < r; return true;
-    case Op::Le: x = l <= r; return true;
-    case Op::Gt: x = l > r; return true;
-    case Op::Ge: x = l >= r; return true;
-    default: return false;
+    case Op::Eq:
+        x = l == r;
+        return true;
+    case Op::Ne:
+        x = l != r;
+        return true;
+    case Op::Lt:
+        x = l < r;
+        return true;
+    case Op::Le:
+        x = l <= r;
+        return true;
+    case Op::Gt:
+        x = l > r;
+        return true;
+    case Op::Ge:
+        x = l >= r;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -76,7 +96,8 @@ int64_t ShiftCount(int64_t r) {
 
 Value TZelmont::ReadElement(const Value& whole, ValueSpan subs, uint8_t* kind) {
     switch (subs.size) {
-    case 0: return whole;
+    case 0:
+        return whole;
     case 1: {
         int64_t k;
         if (subs[0].subscript(k)) {
@@ -97,7 +118,8 @@ Value TZelmont::ReadElement(const Value& whole, ValueSpan subs, uint8_t* kind) {
         if (kind) *kind = TVarNode::Array;
         return whole.readCell(r, c);
     }
-    default: return Value();
+    default:
+        return Value();
     }
 }
 
@@ -119,7 +141,7 @@ Value TZelmont::resolveName(std::string_view name, const NameKey* key, ValueSpan
         local = NameKey(name);
         key = &local;
     }
-    if (name == "%sys%") {
+    if (FindRegister(name) == Register::Sys) {
         Value temp = systemStack_.pop();
         return HexValue(ReadElement(temp, group, nullptr));
     }
@@ -132,11 +154,16 @@ Value TZelmont::resolveName(std::string_view name, const NameKey* key, ValueSpan
 Value TZelmont::resolveWord(const WordInfo& w, LiftedValues& parked, LiftedValues& subs) {
     auto group = [&]() { return subs.group(static_cast<size_t>(w.subscripts)); };
     switch (w.kind) {
-    case WordInfo::SysPop: return parked.more() ? parked.take() : systemStack_.pop();
-    case WordInfo::LoopLimit: return frame().loopLimit;
-    case WordInfo::LoopCounter: return frame().loopCounter;
-    case WordInfo::Constant: return w.constant;
-    case WordInfo::LoopList: return ReadElement(frame().loopList, group(), nullptr);
+    case WordInfo::SysPop:
+        return parked.more() ? parked.take() : systemStack_.pop();
+    case WordInfo::LoopLimit:
+        return frame().loopLimit;
+    case WordInfo::LoopCounter:
+        return frame().loopCounter;
+    case WordInfo::Constant:
+        return w.constant;
+    case WordInfo::LoopList:
+        return ReadElement(frame().loopList, group(), nullptr);
     case WordInfo::SysName: {
         Value temp = parked.more() ? parked.take() : systemStack_.pop();
         return HexValue(ReadElement(temp, group(), nullptr));
@@ -148,7 +175,8 @@ Value TZelmont::resolveWord(const WordInfo& w, LiftedValues& parked, LiftedValue
         std::string name = frame().result.str();
         return resolveName(name, nullptr, g);
     }
-    case WordInfo::FunctionRef: return functionReference(w.text);
+    case WordInfo::FunctionRef:
+        return functionReference(w.text);
     case WordInfo::Name: {
         // A name word is never "%sys%" or a function reference.
         if (TVarNode* node = frame().variables.findVisibleCached(w.key, w.cache)) {
@@ -223,13 +251,26 @@ Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
         int c = L.str().compare(R.str());
         bool r = false;
         switch (o) {
-        case Op::Eq: r = c == 0; break;
-        case Op::Ne: r = c != 0; break;
-        case Op::Lt: r = c < 0; break;
-        case Op::Le: r = c <= 0; break;
-        case Op::Gt: r = c > 0; break;
-        case Op::Ge: r = c >= 0; break;
-        default: break;
+        case Op::Eq:
+            r = c == 0;
+            break;
+        case Op::Ne:
+            r = c != 0;
+            break;
+        case Op::Lt:
+            r = c < 0;
+            break;
+        case Op::Le:
+            r = c <= 0;
+            break;
+        case Op::Gt:
+            r = c > 0;
+            break;
+        case Op::Ge:
+            r = c >= 0;
+            break;
+        default:
+            break;
         }
         return BoolValue(r);
     };
@@ -244,16 +285,19 @@ Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
     if (whole) {
         int64_t x;
         if (WholeOperator(op, il, ir, x)) {
-            bool comparison = op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt ||
-                              op == Op::Ge;
+            bool comparison =
+                op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt || op == Op::Ge;
             return comparison ? BoolValue(x != 0) : Value::FromInteger(x);
         }
     }
     if (NL) {
         switch (op) {
-        case Op::Add: return Value::FromNumber(nl + nr);
-        case Op::Sub: return Value::FromNumber(nl - nr);
-        case Op::Mul: return Value::FromNumber(nl * nr);
+        case Op::Add:
+            return Value::FromNumber(nl + nr);
+        case Op::Sub:
+            return Value::FromNumber(nl - nr);
+        case Op::Mul:
+            return Value::FromNumber(nl * nr);
         case Op::Div:
             if (nr == 0) {
                 ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`] 0による除算"), {"/"}));
@@ -270,18 +314,25 @@ Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
             }
             return Value::FromNumber(static_cast<Number>(b == -1 ? 0 : a % b));
         }
-        case Op::Eq: return BoolValue(nl == nr);
-        case Op::Ne: return BoolValue(nl != nr);
-        case Op::Lt: return BoolValue(nl < nr);
-        case Op::Le: return BoolValue(nl <= nr);
-        case Op::Gt: return BoolValue(nl > nr);
-        case Op::Ge: return BoolValue(nl >= nr);
+        case Op::Eq:
+            return BoolValue(nl == nr);
+        case Op::Ne:
+            return BoolValue(nl != nr);
+        case Op::Lt:
+            return BoolValue(nl < nr);
+        case Op::Le:
+            return BoolValue(nl <= nr);
+        case Op::Gt:
+            return BoolValue(nl > nr);
+        case Op::Ge:
+            return BoolValue(nl >= nr);
         case Op::Shl:
         case Op::Shr: {
             uint64_t a = static_cast<uint64_t>(NumberToInt64(nl));
             int64_t c = ShiftCount(NumberToInt64(nr));
             uint64_t r;
-            if (c >= 64) r = 0;
+            if (c >= 64)
+                r = 0;
             else {
                 int s = c < 0 ? static_cast<int>(c & 31) : static_cast<int>(c);
                 r = op == Op::Shl ? a << s : a >> s;
@@ -297,22 +348,28 @@ Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
         }
         case Op::And:
         case Op::Or:
-        case Op::Xor: return logical(op);
-        default: return badOperator("SystemError: in ExpandStr[`%s`]");
+        case Op::Xor:
+            return logical(op);
+        default:
+            return badOperator("SystemError: in ExpandStr[`%s`]");
         }
     }
     switch (op) {
-    case Op::Add: return concat();
+    case Op::Add:
+        return concat();
     case Op::Eq:
     case Op::Ne:
     case Op::Lt:
     case Op::Le:
     case Op::Gt:
-    case Op::Ge: return bytewise(op);
+    case Op::Ge:
+        return bytewise(op);
     case Op::And:
     case Op::Or:
-    case Op::Xor: return logical(op);
-    default: break;
+    case Op::Xor:
+        return logical(op);
+    default:
+        break;
     }
     if (NR) { // L is no number
         if (op == Op::Sub && L.empty()) {
@@ -336,7 +393,9 @@ void SetWhole(NumericResult& r, int64_t v) {
     r.isInt = true;
 }
 
-void SetTruth(NumericResult& r, bool b) { SetWhole(r, b ? 1 : 0); }
+void SetTruth(NumericResult& r, bool b) {
+    SetWhole(r, b ? 1 : 0);
+}
 
 // The result FromNumber would keep; false when only its text can tell.
 bool SetNumber(NumericResult& r, Number n) {
@@ -352,11 +411,11 @@ bool SetNumber(NumericResult& r, Number n) {
         r.n = rounded;
         r.isInt = false;
         return true;
-    case Value::TextOnly: break;
+    case Value::TextOnly:
+        break;
     }
     return false;
 }
-
 
 // The arithmetic and comparisons of binaryOperator on two numbers; false when
 // the general path must answer (an error, or a result only a text can hold).
@@ -366,24 +425,34 @@ bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, Nume
     Number nl = L.isInt ? static_cast<Number>(L.whole) : L.n;
     Number nr = R.isInt ? static_cast<Number>(R.whole) : R.n;
     switch (op) {
-    case Op::Add: return SetNumber(out, nl + nr);
-    case Op::Sub: return SetNumber(out, nl - nr);
-    case Op::Mul: return SetNumber(out, nl * nr);
-    case Op::Div: return nr != 0 && SetNumber(out, nl / nr);
+    case Op::Add:
+        return SetNumber(out, nl + nr);
+    case Op::Sub:
+        return SetNumber(out, nl - nr);
+    case Op::Mul:
+        return SetNumber(out, nl * nr);
+    case Op::Div:
+        return nr != 0 && SetNumber(out, nl / nr);
     case Op::Mod: {
         int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
         return b != 0 && SetNumber(out, static_cast<Number>(b == -1 ? 0 : a % b));
     }
-    case Op::Eq: return SetTruth(out, nl == nr), true;
-    case Op::Ne: return SetTruth(out, nl != nr), true;
-    case Op::Lt: return SetTruth(out, nl < nr), true;
-    case Op::Le: return SetTruth(out, nl <= nr), true;
-    case Op::Gt: return SetTruth(out, nl > nr), true;
-    case Op::Ge: return SetTruth(out, nl >= nr), true;
-    default: return false;
+    case Op::Eq:
+        return SetTruth(out, nl == nr), true;
+    case Op::Ne:
+        return SetTruth(out, nl != nr), true;
+    case Op::Lt:
+        return SetTruth(out, nl < nr), true;
+    case Op::Le:
+        return SetTruth(out, nl <= nr), true;
+    case Op::Gt:
+        return SetTruth(out, nl > nr), true;
+    case Op::Ge:
+        return SetTruth(out, nl >= nr), true;
+    default:
+        return false;
     }
 }
-
 
 bool ReadOperand(const Value& v, NumericResult& out) {
     return v.numberWithoutJoin(out.n, out.isInt, out.whole);
@@ -410,7 +479,8 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
     Value* elements = numericElements_;
     auto operand = [&](const NumericStep& step) -> const Value* {
         switch (step.kind) {
-        case NumericStep::Constant: return &pf.items[step.item].word.constant;
+        case NumericStep::Constant:
+            return &pf.items[step.item].word.constant;
         case NumericStep::Name: {
             const WordInfo& w = pf.items[step.item].word;
             TVarNode* node = variables.findVisibleCached(w.key, w.cache);
@@ -421,13 +491,18 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             TVarNode* node = variables.findVisibleCached(w.key, w.cache);
             if (!node) return nullptr;
             Value& v = elements[step.parked];
-            v = ReadElement(node->value, ValueSpan(&(*pending)[subscriptsFrom + step.parked], 1), &node->kind);
+            v = ReadElement(node->value, ValueSpan(&(*pending)[subscriptsFrom + step.parked], 1),
+                            &node->kind);
             return &v;
         }
-        case NumericStep::Parked: return &sys[parkedFrom + step.parked];
-        case NumericStep::LoopLimit: return &frame().loopLimit;
-        case NumericStep::LoopCounter: return &frame().loopCounter;
-        case NumericStep::Operator: break;
+        case NumericStep::Parked:
+            return &sys[parkedFrom + step.parked];
+        case NumericStep::LoopLimit:
+            return &frame().loopLimit;
+        case NumericStep::LoopCounter:
+            return &frame().loopCounter;
+        case NumericStep::Operator:
+            break;
         }
         return nullptr;
     };
@@ -552,11 +627,20 @@ bool TZelmont::readSingleWord(const WordInfo& w, Value& out) {
             return true;
         }
         return false;
-    case WordInfo::Constant: out = w.constant; return true;
-    case WordInfo::SysPop: out = systemStack_.pop(); return true;
-    case WordInfo::LoopLimit: out = frame().loopLimit; return true;
-    case WordInfo::LoopCounter: out = frame().loopCounter; return true;
-    default: return false;
+    case WordInfo::Constant:
+        out = w.constant;
+        return true;
+    case WordInfo::SysPop:
+        out = systemStack_.pop();
+        return true;
+    case WordInfo::LoopLimit:
+        out = frame().loopLimit;
+        return true;
+    case WordInfo::LoopCounter:
+        out = frame().loopCounter;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -604,11 +688,13 @@ Value TZelmont::expandGeneral(const Postfix& pf) {
     // ones present; missing subscripts as empty before them.
     LiftedValues parked, subs;
     if (pf.parkedValues > 0) parked.lift(systemStack_.items(), static_cast<size_t>(pf.parkedValues), true);
-    if (pf.elementSubscripts > 0) subs.lift(frame().subscripts.items(), static_cast<size_t>(pf.elementSubscripts));
+    if (pf.elementSubscripts > 0)
+        subs.lift(frame().subscripts.items(), static_cast<size_t>(pf.elementSubscripts));
     const auto& items = pf.items;
     // The most frequent shapes, a single word and "a b op", without the stack.
     if (!pf.unclosedString) {
-        if (items.size() == 1 && items[0].type == PostfixItem::Word) return resolveWord(items[0].word, parked, subs);
+        if (items.size() == 1 && items[0].type == PostfixItem::Word)
+            return resolveWord(items[0].word, parked, subs);
         if (items.size() == 3 && items[0].type == PostfixItem::Word && items[1].type == PostfixItem::Word &&
             items[2].type == PostfixItem::Operator && items[2].op != Op::Not) {
             Value l = resolveWord(items[0].word, parked, subs);
@@ -632,7 +718,9 @@ Value TZelmont::expandGeneral(const Postfix& pf) {
             evalStack_.push_back(std::move(v));
             break;
         }
-        case PostfixItem::Operator: applyOperator(item.op, evalStack_, base, stop); break;
+        case PostfixItem::Operator:
+            applyOperator(item.op, evalStack_, base, stop);
+            break;
         }
         if (stop) {
             evalStack_.resize(base);

@@ -3,6 +3,7 @@
 // to the target minus one, since the run loop adds one after every line.
 #include <algorithm>
 
+#include "base/LineGroups.h"
 #include "engine/Debug.h"
 #include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
@@ -15,126 +16,127 @@ namespace {
 
 // Operand forms, per tag.
 enum : uint8_t {
-    ArgZero, ArgNull, ArgReturn,
-    UjpLine, UjpReturn, UjpMReturn, UjpClose, UjpBad,
-    TargetName, TargetSys, TargetObj, TargetMct, TargetCnt, TargetLst, TargetPrt, TargetAry,
-    PrmEmpty, PrmValue, PrmReference,
-    HedCount, HedClose, HedBad,
-    PrpSet, PrpDeclare, PrpNone,
-    PvrStart, PvrBad,
+    ArgZero,
+    ArgNull,
+    ArgReturn,
+    UjpLine,
+    UjpReturn,
+    UjpMReturn,
+    UjpClose,
+    UjpBad,
+    TargetName,
+    TargetSys,
+    TargetObj,
+    TargetMct,
+    TargetCnt,
+    TargetLst,
+    TargetPrt,
+    TargetAry,
+    PrmEmpty,
+    PrmValue,
+    PrmReference,
+    HedCount,
+    HedClose,
+    HedBad,
+    PrpSet,
+    PrpDeclare,
+    PrpNone,
+    PvrStart,
+    PvrBad,
 };
-
-std::vector<std::string> SplitFields(std::string_view s) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = s.find(',', start);
-        fields.emplace_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return fields;
-}
 
 DecodedLine DecodeLine(const std::string& text) {
     DecodedLine d;
-    std::string_view tag = std::string_view(text).substr(0, std::min<size_t>(3, text.size()));
-    if (tag.size() == 3) {
-        for (size_t i = 0; i < std::size(kTagNames); ++i) {
-            if (tag == kTagNames[i]) {
-                d.tag = static_cast<Tag>(i);
-                break;
-            }
-        }
-    }
-    if (text.size() > 4) d.operand = text.substr(4);
+    const CodeLine parsed = ParseLine(text);
+    d.tag = parsed.tag;
+    d.operand.assign(parsed.operand);
     d.isInteger = ReadInteger(d.operand, d.integer);
     const std::string& op = d.operand;
     switch (d.tag) {
-    case Tag::arg: d.form = op == "null" ? ArgNull : op == "return" ? ArgReturn : ArgZero; break;
+    case Tag::arg: {
+        const ArgForm form = ReadArgForm(op);
+        d.form = form == ArgForm::Null ? ArgNull : form == ArgForm::Return ? ArgReturn : ArgZero;
+        break;
+    }
     case Tag::ujp:
-        d.form = op == "return"    ? UjpReturn
-                 : op == "mreturn" ? UjpMReturn
-                 : op == "close"   ? UjpClose
-                 : d.isInteger     ? UjpLine
-                                   : UjpBad;
+        switch (ReadJumpForm(op)) {
+        case JumpForm::Return:
+            d.form = UjpReturn;
+            break;
+        case JumpForm::MReturn:
+            d.form = UjpMReturn;
+            break;
+        case JumpForm::Close:
+            d.form = UjpClose;
+            break;
+        case JumpForm::Line:
+            d.form = d.isInteger ? UjpLine : UjpBad;
+            break;
+        }
         break;
     case Tag::gvr:
     case Tag::lvr:
-        d.form = op == "%sys%"   ? TargetSys
-                 : op == "%obj%" ? TargetObj
-                 : op == "%mct%" ? TargetMct
-                 : op == "%cnt%" ? TargetCnt
-                 : op == "%lst%" ? TargetLst
-                 : op == "%prt%" ? TargetPrt
-                 : op == "%ary%" ? TargetAry
-                                 : TargetName;
-        if (d.form == TargetName) d.name = NameKey(op);
+        switch (FindRegister(op)) {
+        case Register::Sys:
+            d.form = TargetSys;
+            break;
+        case Register::Obj:
+            d.form = TargetObj;
+            break;
+        case Register::Mct:
+            d.form = TargetMct;
+            break;
+        case Register::Cnt:
+            d.form = TargetCnt;
+            break;
+        case Register::Lst:
+            d.form = TargetLst;
+            break;
+        case Register::Prt:
+            d.form = TargetPrt;
+            break;
+        case Register::Ary:
+            d.form = TargetAry;
+            break;
+        case Register::None:
+            d.form = TargetName;
+            d.name = NameKey(op);
+            break;
+        }
         break;
     case Tag::prm:
         if (op.empty()) {
             d.form = PrmEmpty;
-        } else if (op.compare(0, 4, "var ") == 0) {
+        } else if (op.compare(0, operand::kReference.size(), operand::kReference) == 0) {
             d.form = PrmReference;
-            d.name = NameKey(std::string_view(op).substr(4));
+            d.name = NameKey(std::string_view(op).substr(operand::kReference.size()));
         } else {
             d.form = PrmValue;
             d.name = NameKey(op);
         }
         break;
-    case Tag::hed: d.form = op == "close" ? HedClose : d.isInteger ? HedCount : HedBad; break;
+    case Tag::hed:
+        d.form = op == operand::kClose ? HedClose : d.isInteger ? HedCount : HedBad;
+        break;
     case Tag::prp:
         d.fields = SplitFields(op);
-        d.form = op == "set" ? PrpSet : d.fields.size() == 5 ? PrpDeclare : PrpNone;
+        d.form = op == operand::kSet ? PrpSet : d.fields.size() == 5 ? PrpDeclare : PrpNone;
         break;
     case Tag::sys:
-    case Tag::fld: d.fields = SplitFields(op); break;
+    case Tag::fld:
+        d.fields = SplitFields(op);
+        break;
     case Tag::exp:
-    case Tag::var: d.postfix = DecodePostfix(op); break;
-    case Tag::pvr: d.form = op == "stt" ? PvrStart : PvrBad; break;
-    default: break;
+    case Tag::var:
+        d.postfix = DecodePostfix(op);
+        break;
+    case Tag::pvr:
+        d.form = op == operand::kStart ? PvrStart : PvrBad;
+        break;
+    default:
+        break;
     }
     return d;
-}
-
-// The expression's items, when they are words of the given kinds followed by
-// one operator (or a lone word when op is Unknown).
-bool ItemsAre(const DecodedLine& d, std::initializer_list<WordInfo::Kind> words, Op op) {
-    if (d.tag != Tag::exp || !d.postfix || d.postfix->unclosedString) return false;
-    const auto& items = d.postfix->items;
-    size_t n = words.size() + (op == Op::Unknown ? 0 : 1);
-    if (items.size() != n) return false;
-    size_t k = 0;
-    for (WordInfo::Kind kind : words) {
-        if (items[k].type != PostfixItem::Word || items[k].word.kind != kind) return false;
-        ++k;
-    }
-    return op == Op::Unknown || (items[k].type == PostfixItem::Operator && items[k].op == op);
-}
-
-bool ArgZeroAt(const std::vector<DecodedLine>& d, size_t i) { return d[i].tag == Tag::arg && d[i].form == ArgZero; }
-
-// The lines a foreach round begins with:
-//   exp:%cnt% %mct% <  arg:0  jmp:end
-//   exp:%cnt%          arg:0  gvr:%ary%
-//   exp:#1:%lst%       arg:0  gvr/lvr:variable
-//   exp:%cnt% 1 +      arg:0  gvr:%cnt%
-bool IsForeachHead(const std::vector<DecodedLine>& d, size_t i) {
-    if (i + 12 > d.size()) return false;
-    if (!ItemsAre(d[i], {WordInfo::LoopCounter, WordInfo::LoopLimit}, Op::Lt) || !ArgZeroAt(d, i + 1) ||
-        d[i + 2].tag != Tag::jmp)
-        return false;
-    if (!ItemsAre(d[i + 3], {WordInfo::LoopCounter}, Op::Unknown) || !ArgZeroAt(d, i + 4) ||
-        d[i + 5].tag != Tag::gvr || d[i + 5].form != TargetAry)
-        return false;
-    if (!ItemsAre(d[i + 6], {WordInfo::LoopList}, Op::Unknown) || d[i + 6].postfix->items[0].word.subscripts != 1 ||
-        !ArgZeroAt(d, i + 7) || (d[i + 8].tag != Tag::gvr && d[i + 8].tag != Tag::lvr) || d[i + 8].form != TargetName)
-        return false;
-    if (!ItemsAre(d[i + 9], {WordInfo::LoopCounter, WordInfo::Constant}, Op::Add) || !ArgZeroAt(d, i + 10) ||
-        d[i + 11].tag != Tag::gvr || d[i + 11].form != TargetCnt)
-        return false;
-    int64_t one;
-    return d[i + 9].postfix->items[1].word.constant.cachedWhole(one) && one == 1;
 }
 
 } // namespace
@@ -196,7 +198,7 @@ void TZelmont::fuseGroups(size_t from) {
             }
             if (third == Tag::jmp) {
                 d.fuse = DecodedLine::FuseJump;
-                d.foreachHead = IsForeachHead(decoded_, i);
+                d.foreachHead = IsForeachHead(code_, i);
             }
         }
     }
@@ -274,7 +276,9 @@ struct Handlers {
             f.result = std::move(v);
             return;
         }
-        case ArgReturn: returnValue(z, l); return;
+        case ArgReturn:
+            returnValue(z, l);
+            return;
         default:
             if (l.fuse == DecodedLine::FuseAssign && f.mainStack.empty() &&
                 static_cast<size_t>(f.currentLine) + 1 < z.decoded_.size()) {
@@ -320,7 +324,8 @@ struct Handlers {
         // "receiver.member" that names no command or function: a member call.
         const std::string& t = l.operand;
         size_t dot = t.find('.');
-        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && std::string_view(t) != "super" && !z.plain_) {
+        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && std::string_view(t) != "super" &&
+            !z.plain_) {
             if (!l.memberSite) {
                 l.memberSite = std::make_unique<MemberSite>();
                 MemberSite& site = *l.memberSite;
@@ -365,7 +370,9 @@ struct Handlers {
     static void assignValue(TZelmont& z, DecodedLine& l, bool global, Value v) {
         TZelBase& f = z.frame();
         switch (l.form) {
-        case TargetSys: z.systemStack_.push(std::move(v)); return;
+        case TargetSys:
+            z.systemStack_.push(std::move(v));
+            return;
         case TargetObj: {
             const std::string& s = v.str();
             size_t b = 0, e = s.size();
@@ -374,12 +381,23 @@ struct Handlers {
             f.objects.push(b == 0 && e == s.size() ? v : Value(std::string_view(s).substr(b, e - b)));
             return;
         }
-        case TargetMct: f.loopLimit = std::move(v); return;
-        case TargetCnt: f.loopCounter = std::move(v); return;
-        case TargetLst: f.loopList = std::move(v); return;
-        case TargetPrt: z.setPeer(f.objects.pop(), v); return;
-        case TargetAry: f.subscripts.push(std::move(v)); return;
-        default: break;
+        case TargetMct:
+            f.loopLimit = std::move(v);
+            return;
+        case TargetCnt:
+            f.loopCounter = std::move(v);
+            return;
+        case TargetLst:
+            f.loopList = std::move(v);
+            return;
+        case TargetPrt:
+            z.setPeer(f.objects.pop(), v);
+            return;
+        case TargetAry:
+            f.subscripts.push(std::move(v));
+            return;
+        default:
+            break;
         }
         // Every pending subscript of the frame belongs to this assignment.
         auto& subs = f.subscripts.items();
@@ -464,13 +482,14 @@ struct Handlers {
     // entry stays small; everything else goes the general way.
     static void Exe_Exp(TZelmont& z, DecodedLine& l) {
         if (l.singleWord) {
-            if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseArg) && singleWordGroup(z, l))
+            if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseArg) &&
+                singleWordGroup(z, l))
                 return;
         } else if (l.foreachHead) {
             if (foreachRound(z)) return;
         }
-        if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseJump) && !l.postfix->numeric.empty() &&
-            numericGroup(z, l))
+        if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseJump) &&
+            !l.postfix->numeric.empty() && numericGroup(z, l))
             return;
         expGeneral(z, l);
     }
@@ -528,7 +547,8 @@ struct Handlers {
         bool global = third.tag == Tag::gvr;
         TVarNode* node = nullptr;
         if (third.form == TargetName && f.subscripts.empty())
-            node = global ? f.variables.findVisibleCached(third.name, third.nameCache) : f.variables.add(third.name);
+            node = global ? f.variables.findVisibleCached(third.name, third.nameCache)
+                          : f.variables.add(third.name);
         if (!node || node->isReference) {
             assignValue(z, third, global, TZelmont::numericValue(r));
         } else if (r.isInt) {
@@ -631,7 +651,8 @@ struct Handlers {
             return;
         }
         TZelBase& f = z.frame();
-        if (l.form == HedBad || l.integer <= f.currentLine || l.integer > static_cast<int64_t>(z.code_.size())) {
+        if (l.form == HedBad || l.integer <= f.currentLine ||
+            l.integer > static_cast<int64_t>(z.code_.size())) {
             z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Hed[`%s`]"), {l.operand}));
             return;
         }
@@ -652,11 +673,19 @@ struct Handlers {
 
     static void Exe_Ujp(TZelmont& z, DecodedLine& l) {
         switch (l.form) {
-        case UjpLine: jumpTo(z, l, "SystemError: in Exe_Ujp[`%s`]"); return;
+        case UjpLine:
+            jumpTo(z, l, "SystemError: in Exe_Ujp[`%s`]");
+            return;
         case UjpReturn:
-        case UjpMReturn: z.returnFromCall(l.form == UjpMReturn); return;
-        case UjpClose: z.frame().currentLine = static_cast<int64_t>(z.code_.size()) - 1; return;
-        default: z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Ujp[`%s`]"), {l.operand})); return;
+        case UjpMReturn:
+            z.returnFromCall(l.form == UjpMReturn);
+            return;
+        case UjpClose:
+            z.frame().currentLine = static_cast<int64_t>(z.code_.size()) - 1;
+            return;
+        default:
+            z.ReportError(FormatMessage(SJIS("SystemError: in Exe_Ujp[`%s`]"), {l.operand}));
+            return;
         }
     }
 
@@ -714,14 +743,15 @@ struct Handlers {
             return;
         }
         TZelBase& f = z.frame();
+        static const std::string start = line::PvrStart(), end = line::PvrEnd();
         std::string captured;
         int depth = 1;
         size_t i = static_cast<size_t>(f.currentLine) + 1;
         for (; i < z.code_.size(); ++i) {
             const std::string& line = z.code_[i];
-            if (line == "pvr:stt") {
+            if (line == start) {
                 ++depth;
-            } else if (line == "pvr:end" && --depth == 0) {
+            } else if (line == end && --depth == 0) {
                 break;
             }
             captured += line;
@@ -754,11 +784,15 @@ void TZelmont::runLines(bool trace) {
         if (trace) Debug::TraceLine(at + system_.headerLineCount, code_[static_cast<size_t>(at)]);
         DecodedLine& line = decoded_[static_cast<size_t>(at)];
         switch (line.tag) {
-#define VELLOC_RUN_DISPATCH(tag, handler, grammar, doc)                                                               \
-    case Tag::tag: Handlers::handler(*this, line); break;
+#define VELLOC_RUN_DISPATCH(tag, handler, grammar, doc)                                                      \
+    case Tag::tag:                                                                                           \
+        Handlers::handler(*this, line);                                                                      \
+        break;
             VELLOC_INSTRUCTIONS(VELLOC_RUN_DISPATCH)
 #undef VELLOC_RUN_DISPATCH
-        case Tag::Unknown: Handlers::Exe_Unknown(*this, line); break;
+        case Tag::Unknown:
+            Handlers::Exe_Unknown(*this, line);
+            break;
         }
         if (aborted_) break;
         if (stepLimit_ != 0 && ++steps_ >= stepLimit_) {

@@ -1,49 +1,72 @@
 #include "engine/Postfix.h"
 
+#include "base/CodeLine.h"
 #include "engine/TextHelpers.h"
 
 namespace velloc {
 
 std::string_view OpText(Op op) {
     switch (op) {
-    case Op::Add: return "+";
-    case Op::Sub: return "-";
-    case Op::Mul: return "*";
-    case Op::Div: return "/";
-    case Op::Mod: return "%";
-    case Op::Eq: return "==";
-    case Op::Ne: return "!=";
-    case Op::Lt: return "<";
-    case Op::Le: return "<=";
-    case Op::Gt: return ">";
-    case Op::Ge: return ">=";
-    case Op::Shl: return "<<";
-    case Op::Shr: return ">>";
-    case Op::BitAnd: return "&";
-    case Op::BitOr: return "|";
-    case Op::BitXor: return "~";
-    case Op::And: return "&&";
-    case Op::Or: return "||";
-    case Op::Xor: return "^";
-    case Op::Not: return "!";
-    case Op::Unknown: return "=";
+    case Op::Add:
+        return "+";
+    case Op::Sub:
+        return "-";
+    case Op::Mul:
+        return "*";
+    case Op::Div:
+        return "/";
+    case Op::Mod:
+        return "%";
+    case Op::Eq:
+        return "==";
+    case Op::Ne:
+        return "!=";
+    case Op::Lt:
+        return "<";
+    case Op::Le:
+        return "<=";
+    case Op::Gt:
+        return ">";
+    case Op::Ge:
+        return ">=";
+    case Op::Shl:
+        return "<<";
+    case Op::Shr:
+        return ">>";
+    case Op::BitAnd:
+        return "&";
+    case Op::BitOr:
+        return "|";
+    case Op::BitXor:
+        return "~";
+    case Op::And:
+        return "&&";
+    case Op::Or:
+        return "||";
+    case Op::Xor:
+        return "^";
+    case Op::Not:
+        return "!";
+    case Op::Unknown:
+        return "=";
     }
     return "=";
 }
 
 WordInfo ClassifyWord(std::string_view word) {
     WordInfo w;
-    if (word == "%sys%") {
+    switch (FindRegister(word)) {
+    case Register::Sys:
         w.kind = WordInfo::SysPop;
         return w;
-    }
-    if (word == "%mct%") {
+    case Register::Mct:
         w.kind = WordInfo::LoopLimit;
         return w;
-    }
-    if (word == "%cnt%") {
+    case Register::Cnt:
         w.kind = WordInfo::LoopCounter;
         return w;
+    default:
+        break;
     }
     if (!word.empty() && (word[0] == '"' || word[0] == '\'')) {
         w.kind = WordInfo::Constant;
@@ -70,11 +93,12 @@ WordInfo ClassifyWord(std::string_view word) {
         }
     }
     w.text.assign(name);
-    if (name == "%lst%") {
+    const Register named = FindRegister(name);
+    if (named == Register::Lst) {
         w.kind = WordInfo::LoopList;
     } else if (name.find('.') != std::string_view::npos) {
         w.kind = WordInfo::Member;
-    } else if (name == "%sys%") {
+    } else if (named == Register::Sys) {
         w.kind = WordInfo::SysName;
     } else if (!name.empty() && name[0] == '@') {
         w.kind = WordInfo::FunctionRef;
@@ -164,12 +188,24 @@ bool DecodeStringLiteral(std::string_view t, size_t& pos, DynamicWord& into) {
         if (c == '\\' && pos + 1 < n) {
             unsigned char d = static_cast<unsigned char>(t[pos + 1]);
             switch (d) {
-            case '"': AppendLiteral(into, "\""); break;
-            case '\\': AppendLiteral(into, "\\"); break;
-            case 'n': AppendLiteral(into, "\r\n"); break;
-            case 't': AppendLiteral(into, "\t"); break;
-            case '{': AppendLiteral(into, "{"); break;
-            case '}': AppendLiteral(into, "}"); break;
+            case '"':
+                AppendLiteral(into, "\"");
+                break;
+            case '\\':
+                AppendLiteral(into, "\\");
+                break;
+            case 'n':
+                AppendLiteral(into, "\r\n");
+                break;
+            case 't':
+                AppendLiteral(into, "\t");
+                break;
+            case '{':
+                AppendLiteral(into, "{");
+                break;
+            case '}':
+                AppendLiteral(into, "}");
+                break;
             default:
                 if (IsLeadByte(d) && pos + 2 < n) {
                     AppendLiteral(into, t.substr(pos, 3));
@@ -195,8 +231,19 @@ namespace {
 
 bool IsOperatorChar(unsigned char c) {
     switch (c) {
-    case '!': case '%': case '&': case '*': case '+': case '-': case '/':
-    case '<': case '=': case '>': case '^': case '|': case '~':
+    case '!':
+    case '%':
+    case '&':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '^':
+    case '|':
+    case '~':
         return true;
     default:
         return false;
@@ -206,14 +253,29 @@ bool IsOperatorChar(unsigned char c) {
 bool PercentBelongsToWord(std::string_view t, size_t i) {
     if (i + 1 < t.size()) {
         switch (t[i + 1]) {
-        case 's': case 'o': case 'p': case 'v': case 'a': case 'c': case 'm': case 'l': return true;
-        default: break;
+        case 's':
+        case 'o':
+        case 'p':
+        case 'v':
+        case 'a':
+        case 'c':
+        case 'm':
+        case 'l':
+            return true;
+        default:
+            break;
         }
     }
     if (i > 0) {
         switch (t[i - 1]) {
-        case 's': case 'j': case 't': case 'r': case 'y': return true;
-        default: break;
+        case 's':
+        case 'j':
+        case 't':
+        case 'r':
+        case 'y':
+            return true;
+        default:
+            break;
         }
     }
     return false;
@@ -228,8 +290,12 @@ Op ReadOperator(std::string_view t, size_t& i) {
         return op;
     };
     switch (c) {
-    case '=': if (d == '=') return pair(Op::Eq); break;
-    case '!': if (d == '=') return pair(Op::Ne); break;
+    case '=':
+        if (d == '=') return pair(Op::Eq);
+        break;
+    case '!':
+        if (d == '=') return pair(Op::Ne);
+        break;
     case '<':
         if (d == '=') return pair(Op::Le);
         if (d == '<') return pair(Op::Shl);
@@ -238,32 +304,59 @@ Op ReadOperator(std::string_view t, size_t& i) {
         if (d == '=') return pair(Op::Ge);
         if (d == '>') return pair(Op::Shr);
         break;
-    case '&': if (d == '&') return pair(Op::And); break;
-    case '|': if (d == '|') return pair(Op::Or); break;
-    default: break;
+    case '&':
+        if (d == '&') return pair(Op::And);
+        break;
+    case '|':
+        if (d == '|') return pair(Op::Or);
+        break;
+    default:
+        break;
     }
     ++i;
     switch (c) {
-    case '+': return Op::Add;
-    case '-': return Op::Sub;
-    case '*': return Op::Mul;
-    case '/': return Op::Div;
-    case '%': return Op::Mod;
-    case '<': return Op::Lt;
-    case '>': return Op::Gt;
-    case '&': return Op::BitAnd;
-    case '|': return Op::BitOr;
-    case '~': return Op::BitXor;
-    case '^': return Op::Xor;
-    case '!': return Op::Not;
-    default: return Op::Unknown;
+    case '+':
+        return Op::Add;
+    case '-':
+        return Op::Sub;
+    case '*':
+        return Op::Mul;
+    case '/':
+        return Op::Div;
+    case '%':
+        return Op::Mod;
+    case '<':
+        return Op::Lt;
+    case '>':
+        return Op::Gt;
+    case '&':
+        return Op::BitAnd;
+    case '|':
+        return Op::BitOr;
+    case '~':
+        return Op::BitXor;
+    case '^':
+        return Op::Xor;
+    case '!':
+        return Op::Not;
+    default:
+        return Op::Unknown;
     }
 }
 
 bool NumericOperator(Op op) {
     switch (op) {
-    case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod:
-    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Mod:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
         return true;
     default:
         return false;
@@ -291,7 +384,8 @@ void PlanNumeric(Postfix& pf) {
                 step.kind = NumericStep::Constant;
             } else if (w.kind == WordInfo::Name && w.subscripts == 0) {
                 step.kind = NumericStep::Name;
-            } else if (w.kind == WordInfo::Name && w.subscripts == 1 && elements < Postfix::kNumericElements) {
+            } else if (w.kind == WordInfo::Name && w.subscripts == 1 &&
+                       elements < Postfix::kNumericElements) {
                 step.kind = NumericStep::Element;
                 step.parked = elements++;
             } else if (w.kind == WordInfo::LoopLimit) {
@@ -332,15 +426,20 @@ std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
             item.type = PostfixItem::Word;
             item.word = ClassifyWord(word.pieces.front().literal);
             switch (item.word.kind) {
-            case WordInfo::SysPop: ++pf->parkedValues; break;
+            case WordInfo::SysPop:
+                ++pf->parkedValues;
+                break;
             case WordInfo::SysName:
                 ++pf->parkedValues;
                 pf->elementSubscripts += item.word.subscripts;
                 break;
             case WordInfo::LoopList:
             case WordInfo::Member:
-            case WordInfo::Name: pf->elementSubscripts += item.word.subscripts; break;
-            default: break;
+            case WordInfo::Name:
+                pf->elementSubscripts += item.word.subscripts;
+                break;
+            default:
+                break;
             }
         }
         pf->items.push_back(std::move(item));

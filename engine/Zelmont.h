@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/CodeLine.h"
 #include "engine/CommandRegistry.h"
-#include "base/Instructions.h"
 #include "engine/ObjectModel.h"
 #include "engine/Postfix.h"
 #include "engine/RuntimeProfile.h"
@@ -50,15 +50,15 @@ struct MemberSite {
 // One instruction line, decoded the first time the list is loaded.
 struct DecodedLine {
     Tag tag = Tag::Unknown;
-    uint8_t form = 0;        // operand form, per tag (see Zelmont.cpp)
-    bool isInteger = false;  // the operand reads as an integer
+    uint8_t form = 0;       // operand form, per tag (see Zelmont.cpp)
+    bool isInteger = false; // the operand reads as an integer
     int64_t integer = 0;
     std::string operand;
-    NameKey name;                      // assignment target, parameter or call target
-    LookupCache nameCache;             // where a gvr target was found last
-    std::unique_ptr<Postfix> postfix;  // exp and var
-    std::vector<std::string> fields;   // sys, fld and prp declarations
-    int64_t returnTarget = -2;         // arg:return: where the body ends (-2 not yet known)
+    NameKey name;                     // assignment target, parameter or call target
+    LookupCache nameCache;            // where a gvr target was found last
+    std::unique_ptr<Postfix> postfix; // exp and var
+    std::vector<std::string> fields;  // sys, fld and prp declarations
+    int64_t returnTarget = -2;        // arg:return: where the body ends (-2 not yet known)
     // An `exp` line that heads a frequent group runs the group in one step:
     // exp+arg (value straight to the main stack), exp+arg+gvr/lvr and
     // exp+arg+jmp (when the main stack is empty, so the value is the one taken).
@@ -85,9 +85,9 @@ struct DecodedLine {
 // A number met by an expression's numeric plan.
 // Left uninitialised on purpose: the plan's stack is filled as it runs.
 struct NumericResult {
-    Number n;     // the number, when not isInt
+    Number n;      // the number, when not isInt
     int64_t whole; // the number, when isInt
-    bool isInt;   // whole holds the result exactly (comparisons give 1 or 0)
+    bool isInt;    // whole holds the result exactly (comparisons give 1 or 0)
 };
 
 class TZelmont {
@@ -195,10 +195,12 @@ class TZelmont {
                     MemberSite* site = nullptr);
     void runVariableCode(std::string_view name);
     void freeReceiver(std::string_view receiver, TZel_ObjectBase* popped);
+
   public:
     // Frees an instance that has left the instance table; running methods
     // whose receiver it was now see an instance without a class.
     void FreeInstance(TZel_ObjectBase* instance);
+
   private:
     TZel_ObjectBase* instanceOf(const Value& objectNumber) const;
     bool resultUsed() const;

@@ -18,6 +18,7 @@
 // broken or unknown tags become internal-error diagnostics.
 #include "optimizer/Optimize.h"
 
+#include "base/LineGroups.h"
 #include "engine/Numbers.h"
 #include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
@@ -42,17 +43,15 @@ struct Line {
 };
 
 struct JumpRecord {
-    std::string kind; // "jmp", "ujp" or "pos"
-    size_t line;      // index of the jumping line
-    bool located;     // the jumping line was found again after folding
+    Tag kind;     // jmp, ujp or pos
+    size_t line;  // index of the jumping line
+    bool located; // the jumping line was found again after folding
 };
 
-std::string_view tagOf(std::string_view line) {
-    return line.substr(0, 3);
-}
-std::string_view operandOf(std::string_view line) {
-    return line.size() > 4 ? line.substr(4) : std::string_view();
-}
+// The marks are written as "tgt:<m>:" and "jid:<m>:" in front of a line's
+// text; they are no tags of the instruction set and never stay in the list.
+constexpr std::string_view kTargetMark = "tgt";
+constexpr std::string_view kJumpMark = "jid";
 
 bool isPlain(const Line& line, std::string_view text) {
     return line.marks.empty() && line.text == text;
@@ -66,11 +65,11 @@ Line splitMarks(std::string&& text) {
     for (;;) {
         std::string_view rest = std::string_view(text).substr(pos);
         if (rest.size() < 4) break;
-        std::string_view tag = tagOf(rest);
-        if (tag != "tgt" && tag != "jid") break;
+        std::string_view tag = ParseLine(rest).tagText;
+        if (tag != kTargetMark && tag != kJumpMark) break;
         size_t colon = rest.find(':', 4);
         if (colon == std::string_view::npos) break;
-        outerFirst.push_back(Mark{tag == "tgt", std::string(rest.substr(4, colon - 4)),
+        outerFirst.push_back(Mark{tag == kTargetMark, std::string(rest.substr(4, colon - 4)),
                                   std::string(rest.substr(0, colon + 1))});
         pos += colon + 1;
     }
@@ -99,10 +98,6 @@ struct Item {
     ItemKind kind;
     Number value = 0; // for numbers
 };
-
-bool isRegister(std::string_view w) {
-    return w == "%sys%" || w == "%obj%" || w == "%lst%" || w == "%cnt%" || w == "%mct%";
-}
 
 bool startsLikeOperator(char c) {
     return c != '\0' && std::string_view("!%&*+-/<=>^|").find(c) != std::string_view::npos;
@@ -202,19 +197,20 @@ class Optimizer {
 
     // ---- pass 1 ----
 
-    void markJump(std::string_view kind, size_t from, int64_t line) {
+    void markJump(Tag kind, size_t from, int64_t line) {
         int64_t target;
         if (__builtin_add_overflow(line, headerOffset_, &target)) return;
         // A target outside the list names no instruction; the operand is left as it is.
         if (target < 0 || static_cast<uint64_t>(target) >= lines_.size()) return;
         std::string number = std::to_string(records_.size());
-        records_.push_back(JumpRecord{std::string(kind), from, false});
-        lines_[static_cast<size_t>(target)].marks.push_back(Mark{true, number, "tgt:" + number + ":"});
-        lines_[from].marks.push_back(Mark{false, number, "jid:" + number + ":"});
+        records_.push_back(JumpRecord{kind, from, false});
+        lines_[static_cast<size_t>(target)].marks.push_back(
+            Mark{true, number, std::string(kTargetMark) + ":" + number + ":"});
+        lines_[from].marks.push_back(Mark{false, number, std::string(kJumpMark) + ":" + number + ":"});
     }
 
-    void markJumpLine(size_t index, std::string_view tag, std::string_view operand) {
-        if (operand == "return" || operand == "close" || operand == "mreturn") return;
+    void markJumpLine(size_t index, Tag tag, std::string_view operand) {
+        if (ReadJumpForm(operand) != JumpForm::Line) return;
         int64_t line;
         if (ReadInteger(operand, line))
             markJump(tag, index, line);
@@ -232,26 +228,27 @@ class Optimizer {
                 if (!line.marks.back().target) continue;
                 bool onlyTargets = true;
                 for (const Mark& m : line.marks) onlyTargets = onlyTargets && m.target;
-                std::string_view tag = tagOf(line.text);
-                if (onlyTargets && (tag == "jmp" || tag == "ujp"))
-                    markJumpLine(i, tag, operandOf(lines_[i].text));
+                const CodeLine under = ParseLine(line.text);
+                if (onlyTargets && (under.tag == Tag::jmp || under.tag == Tag::ujp))
+                    markJumpLine(i, under.tag, under.operand);
                 continue;
             }
-            std::string_view tag = tagOf(line.text);
-            std::string_view operand = operandOf(line.text);
-            if (tag == "pos" && !headerPassed) {
+            const CodeLine parsed = ParseLine(line.text);
+            const Tag tag = parsed.tag;
+            std::string_view operand = parsed.operand;
+            if (tag == Tag::pos && !headerPassed) {
                 int64_t value;
                 if (!ReadInteger(operand, value))
                     addError(i, SJIS("定義先に数値以外が指定されています。`") + std::string(operand) + "`");
                 else if (value != -1)
                     positions.emplace_back(value, i);
-            } else if (tag == "hed" && !headerPassed) {
+            } else if (tag == Tag::hed && !headerPassed) {
                 int64_t n;
                 if (!ReadInteger(operand, n)) continue; // "hed:close" ends a class block
                 headerPassed = true;
                 headerOffset_ = n;
-                for (const auto& [value, index] : positions) markJump("pos", index, value);
-            } else if (tag == "jmp" || tag == "ujp") {
+                for (const auto& [value, index] : positions) markJump(Tag::pos, index, value);
+            } else if (tag == Tag::jmp || tag == Tag::ujp) {
                 markJumpLine(i, tag, operand);
             }
         }
@@ -310,7 +307,7 @@ class Optimizer {
             std::string_view word = s.substr(start, p - start);
             // Only a literal standing alone is a constant; one glued to a word is not.
             bool closedLiteral = closed && (word[0] == '"' || word[0] == '\'') && firstLiteralEnd == p;
-            if (startsLikeOperator(word[0]) && !isRegister(word)) {
+            if (startsLikeOperator(word[0]) && FindRegister(word) == Register::None) {
                 applyOperator(stack, word, index);
             } else if (closedLiteral) {
                 stack.push_back(Item{std::string(word), ItemKind::Literal});
@@ -320,12 +317,12 @@ class Optimizer {
                 stack.push_back(std::move(item));
             }
         }
-        std::string line = "exp:";
+        std::string postfix;
         for (const Item& item : stack) {
-            line += item.text;
-            line += ' ';
+            postfix += item.text;
+            postfix += ' ';
         }
-        return line;
+        return line::Exp(postfix);
     }
 
     // Folds the operator into the two items on top of the stack, or keeps it
@@ -423,12 +420,13 @@ class Optimizer {
         // The line before must park a call result and the line after take it
         // as an argument; any other neighbours (a marked line above all) are
         // not part of a round trip and are never removed.
-        if (done.empty() || !isPlain(done.back(), "gvr:%sys%")) return false;
-        if (k + 1 >= rest.size() || !(isPlain(rest[k + 1], "arg:0") || isPlain(rest[k + 1], "arg:return")))
+        static const std::string push = line::Arg(), giveBack = line::Arg(ArgForm::Return);
+        if (done.empty() || !isPlain(done.back(), ParkLine())) return false;
+        if (k + 1 >= rest.size() || !(isPlain(rest[k + 1], push) || isPlain(rest[k + 1], giveBack)))
             return false;
-        // "exp:%sys% " two lines away belongs to the argument shuffle of a call.
-        if (done.size() >= 2 && isPlain(done[done.size() - 2], "exp:%sys% ")) return false;
-        if (k + 2 < rest.size() && isPlain(rest[k + 2], "exp:%sys% ")) return false;
+        // A parked read two lines away belongs to the argument reload of a call.
+        if (done.size() >= 2 && isPlain(done[done.size() - 2], ParkedReadLine())) return false;
+        if (k + 2 < rest.size() && isPlain(rest[k + 2], ParkedReadLine())) return false;
         return true;
     }
 
@@ -438,23 +436,27 @@ class Optimizer {
         done.clear();
         done.reserve(rest.size());
         for (size_t k = 0; k < rest.size(); ++k) {
-            Line& line = rest[k];
-            if (line.marks.empty() && tagOf(line.text) == "exp") {
-                line.text = foldExpression(operandOf(line.text), done.size());
-                if (line.text == "exp:%sys% " && isRoundTrip(done, rest, k)) {
-                    bool returning = rest[k + 1].text == "arg:return";
-                    done.pop_back(); // gvr:%sys%
+            Line& current = rest[k];
+            const CodeLine parsed = ParseLine(current.text);
+            if (current.marks.empty() && parsed.tag == Tag::exp) {
+                current.text = foldExpression(parsed.operand, done.size());
+                if (IsParkedRead(current.text) && isRoundTrip(done, rest, k)) {
+                    static const std::string push = line::Arg(), giveBack = line::Arg(ArgForm::Return),
+                                             returns = line::Ujp(JumpForm::Return),
+                                             methodReturns = line::Ujp(JumpForm::MReturn);
+                    bool returning = rest[k + 1].text == giveBack;
+                    done.pop_back(); // the parking line
                     ++k;             // the arg line
-                    bool returnFollows = k + 1 < rest.size() && (isPlain(rest[k + 1], "ujp:return") ||
-                                                                 isPlain(rest[k + 1], "ujp:mreturn"));
+                    bool returnFollows = k + 1 < rest.size() && (isPlain(rest[k + 1], returns) ||
+                                                                 isPlain(rest[k + 1], methodReturns));
                     // The call's own "arg:0" now hands the result on; where the
                     // removed line returned it, it must return it instead.
-                    if (!done.empty() && isPlain(done.back(), "arg:0") && (returning || returnFollows))
-                        done.back().text = "arg:return";
+                    if (!done.empty() && isPlain(done.back(), push) && (returning || returnFollows))
+                        done.back().text = giveBack;
                     continue;
                 }
             }
-            done.push_back(std::move(line));
+            done.push_back(std::move(current));
         }
     }
 
@@ -475,7 +477,8 @@ class Optimizer {
                 }
                 marks.erase(marks.begin() + static_cast<std::ptrdiff_t>(m));
             }
-            if (tagOf(lines_[i].text) == "jid") addError(i, SJIS("内部エラー:UpDateJumpPos. 0"));
+            if (ParseLine(lines_[i].text).tagText == kJumpMark)
+                addError(i, SJIS("内部エラー:UpDateJumpPos. 0"));
         }
     }
 
@@ -494,11 +497,12 @@ class Optimizer {
                     addError(i, SJIS("内部エラー:CheckLine. 1"));
                 } else if (!__builtin_sub_overflow(static_cast<int64_t>(i), headerOffset_, &body)) {
                     const JumpRecord& record = records_[static_cast<size_t>(number)];
-                    lines_[record.line].text = record.kind + ":" + IntegerText(body);
+                    lines_[record.line].text = PrintLine(record.kind, IntegerText(body));
                 }
                 lines_[i].marks.pop_back();
             }
-            if (tagOf(lines_[i].text) == "tgt") addError(i, SJIS("内部エラー:CheckLine. 0"));
+            if (ParseLine(lines_[i].text).tagText == kTargetMark)
+                addError(i, SJIS("内部エラー:CheckLine. 0"));
         }
     }
 

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path goldenRoot() {
-    return fs::path(__FILE__).parent_path().parent_path() / "compiler";
+    // The source tree's path: __FILE__ may be relative when the compile cache
+    // rewrote the paths.
+    return fs::path(VELLOC_SOURCE_DIR) / "tests" / "compiler";
 }
 
 struct GoldenCase {
