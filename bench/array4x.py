@@ -1,13 +1,17 @@
 # Array: fill by appending, then sum by index reads
-n = 2000000
-a = []
-i = 0
-while i < n:
-    a.append(i)
-    i = i + 1
-s = 0
-i = 0
-while i < n:
-    s = s + a[i]
-    i = i + 1
-print(s)
+def main():
+    n = 2000000
+    a = []
+    i = 0
+    while i < n:
+        a.append(i)
+        i = i + 1
+    s = 0
+    i = 0
+    while i < n:
+        s = s + a[i]
+        i = i + 1
+    print(s)
+
+
+main()

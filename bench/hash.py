@@ -1,13 +1,17 @@
 # Hash: set the keys "k" + i, then get them all and sum
-n = 200000
-h = {}
-i = 0
-while i < n:
-    h["k" + str(i)] = i
-    i = i + 1
-s = 0
-i = 0
-while i < n:
-    s = s + h["k" + str(i)]
-    i = i + 1
-print(s)
+def main():
+    n = 200000
+    h = {}
+    i = 0
+    while i < n:
+        h["k" + str(i)] = i
+        i = i + 1
+    s = 0
+    i = 0
+    while i < n:
+        s = s + h["k" + str(i)]
+        i = i + 1
+    print(s)
+
+
+main()

@@ -1,14 +1,17 @@
 # Hash: set the keys "k" + i, then get them all and sum
-set n 200000
-set i 0
-while {$i < $n} {
-    set h(k$i) $i
-    incr i
+proc main {} {
+    set n 200000
+    set i 0
+    while {$i < $n} {
+        set h(k$i) $i
+        incr i
+    }
+    set s 0
+    set i 0
+    while {$i < $n} {
+        set s [expr {$s + $h(k$i)}]
+        incr i
+    }
+    puts $s
 }
-set s 0
-set i 0
-while {$i < $n} {
-    set s [expr {$s + $h(k$i)}]
-    incr i
-}
-puts $s
+main

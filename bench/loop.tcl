@@ -1,8 +1,11 @@
 # Integer loop arithmetic: the sum of i * 2 % 7
-set s 0
-set i 0
-while {$i < 5000000} {
-    set s [expr {$s + $i * 2 % 7}]
-    incr i
+proc main {} {
+    set s 0
+    set i 0
+    while {$i < 5000000} {
+        set s [expr {$s + $i * 2 % 7}]
+        incr i
+    }
+    puts $s
 }
-puts $s
+main

@@ -12,11 +12,15 @@ class Point:
         return self.x * px + self.y * py
 
 
-p = Point(1, 2)
-s = 0
-i = 0
-while i < 1000000:
-    p.move(i % 3, i % 5)
-    s = s + p.dot(i % 7, 3) % 1000
-    i = i + 1
-print(s)
+def main():
+    p = Point(1, 2)
+    s = 0
+    i = 0
+    while i < 1000000:
+        p.move(i % 3, i % 5)
+        s = s + p.dot(i % 7, 3) % 1000
+        i = i + 1
+    print(s)
+
+
+main()

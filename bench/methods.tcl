@@ -13,12 +13,16 @@ oo::class create Point {
         return [expr {$x * $px + $y * $py}]
     }
 }
-set p [Point new 1 2]
-set s 0
-set i 0
-while {$i < 1000000} {
-    $p move [expr {$i % 3}] [expr {$i % 5}]
-    set s [expr {$s + [$p dot [expr {$i % 7}] 3] % 1000}]
-    incr i
+
+proc main {} {
+    set p [Point new 1 2]
+    set s 0
+    set i 0
+    while {$i < 1000000} {
+        $p move [expr {$i % 3}] [expr {$i % 5}]
+        set s [expr {$s + [$p dot [expr {$i % 7}] 3] % 1000}]
+        incr i
+    }
+    puts $s
 }
-puts $s
+main

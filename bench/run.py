@@ -13,9 +13,9 @@ writes from a fixed recipe before it runs them (see DATA_FILES).
 
 The report ends with the performance targets of the runtime:
   - every benchmark faster than Tcl and faster than Python,
-  - geometric mean of the Velloc/Lua time ratios at most 3,
-  - scaling: array4x/array and hash4x/hash (Velloc times) at most 5,
-  - peak memory of every benchmark at most twice Python's.
+  - geometric mean of the Velloc/Lua time ratios at most 2,
+  - scaling: array4x/array and hash4x/hash (Velloc times) at most 4.5,
+  - peak memory of every benchmark at most Python's.
 
 Standard library only.
 """
@@ -44,9 +44,9 @@ PREFERRED_ORDER = [
 
 # (base benchmark, four-times-larger variant)
 SCALING_PAIRS = [("array", "array4x"), ("hash", "hash4x")]
-SCALING_LIMIT = 5.0
-LUA_GEOMEAN_LIMIT = 3.0  # geometric mean of Velloc/Lua time ratios
-MEMORY_LIMIT = 2.0  # Velloc peak memory / Python peak memory, per benchmark
+SCALING_LIMIT = 4.5
+LUA_GEOMEAN_LIMIT = 2.0  # geometric mean of Velloc/Lua time ratios
+MEMORY_LIMIT = 1.0  # Velloc peak memory / Python peak memory, per benchmark
 
 # Candidates for the program that measures peak memory: GNU time, which forks
 # the measured program from its own small process.  (Reaping the program from

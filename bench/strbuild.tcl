@@ -1,8 +1,11 @@
 # String building: append "ab" four million times
-set s ""
-set i 0
-while {$i < 4000000} {
-    append s "ab"
-    incr i
+proc main {} {
+    set s ""
+    set i 0
+    while {$i < 4000000} {
+        append s "ab"
+        incr i
+    }
+    puts [string length $s]
 }
-puts [string length $s]
+main
