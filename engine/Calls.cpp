@@ -430,6 +430,7 @@ void TZelmont::FreeInstance(TZel_ObjectBase* instance) {
         for (auto& s : savedObjects_)
             if (s == part) s = &freed;
         if (system_.currentObject == part) system_.currentObject = &freed;
+        if (eventSender_ == part) eventSender_ = &freed;
     }
     delete instance;
 }
@@ -440,7 +441,7 @@ void TZelmont::runVariableCode(std::string_view name) {
         return;
     }
     Value code = ResolveWordText(name);
-    RunAppendedCode(code.str());
+    runCapturedBlock(code.str());
 }
 
 void TZelmont::setPeer(const Value& objectNumber, const Value& peerNumber) {

@@ -143,7 +143,6 @@ DecodedLine DecodeLine(const std::string& text) {
 
 void TZelmont::decodeAll(size_t from) {
     decoded_.resize(from);
-    decoded_.reserve(code_.size());
     for (size_t i = from; i < code_.size(); ++i) {
         decoded_.push_back(DecodeLine(code_[i]));
         DecodedLine& d = decoded_.back();

@@ -84,39 +84,6 @@ void TZelmont::registerClasses() {
     }
 }
 
-void TZelmont::RunAppendedCode(const std::string& code) {
-    TZelBase* outer = system_.current();
-    if (!outer) return;
-    int64_t savedLine = outer->currentLine;
-    size_t savedSize = code_.size();
-    nestedRuns_.push_back(NestedRun{savedSize, {}, false});
-    std::vector<std::string> lines;
-    SplitLines(code, lines);
-    outer->currentLine = static_cast<int64_t>(code_.size());
-    for (auto& line : lines) code_.push_back(std::move(line));
-    decodeAll(savedSize);
-    TZelBase* block = PushFrame(1);
-    block->currentLine = outer->currentLine;
-    block->isBoundary = true;
-    bool wasFinished = finished_;
-    runLines(false); // appended code is not traced
-    finished_ = wasFinished;
-    // Leave the frames the block pushed, then its own.
-    while (system_.current() && system_.current() != block && system_.frames.size() > 1) PopFrame();
-    if (system_.current() == block) PopFrame();
-    NestedRun run = std::move(nestedRuns_.back());
-    nestedRuns_.pop_back();
-    if (run.copied) {
-        code_ = std::move(run.removedCopy);
-        decoded_.clear();
-        decodeAll(0);
-    } else {
-        code_.resize(run.savedSize);
-        decoded_.resize(run.savedSize);
-    }
-    if (TZelBase* f = system_.current()) f->currentLine = savedLine;
-}
-
 // --- frames -------------------------------------------------------------
 
 TZelBase* TZelmont::PushFrame(int64_t level, bool takeObjects) {
@@ -141,7 +108,7 @@ TZelBase* TZelmont::PushFrame(int64_t level, bool takeObjects) {
 }
 
 void TZelmont::PopFrame() {
-    if (system_.frames.empty()) return;
+    if (system_.frames.size() <= frameFloor_ || system_.frames.empty()) return;
     TZelBase* p = system_.frames.back();
     system_.frames.pop_back();
     system_.top = system_.frames.empty() ? nullptr : system_.frames.back();

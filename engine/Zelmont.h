@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +84,17 @@ struct DecodedLine {
     std::unique_ptr<MemberSite> memberSite; // a cmd line naming "receiver.member"
 };
 
+// The decoded lines. A deque, so that lines appended for a nested run (a
+// captured block, a host invocation) leave the lines a suspended handler is
+// still working on where they are.
+using DecodedList = std::deque<DecodedLine>;
+
+// What one host invocation (TZelmont::InvokeCode, InvokeFunction) came to.
+struct InvocationResult {
+    bool completed = false; // ran to its end; false after a run-time error
+    Value value;            // the result text the call or the code left (empty after an error)
+};
+
 // A number met by an expression's numeric plan.
 // Left uninitialised on purpose: the plan's stack is filled as it runs.
 struct NumericResult {
@@ -110,6 +123,45 @@ class TZelmont {
         steps_ = 0;
     }
     bool StepLimitReached() const { return stepLimit_ != 0 && steps_ >= stepLimit_; }
+
+    // --- re-entrant invocation ----------------------------------------------
+    // A host runs script code through these while the interpreter may be
+    // suspended inside a command body (a modal dialog, "wait", a message that
+    // triggers an event), after Run() has ended (events of the windowed
+    // runtime), or from inside another invocation (they nest). A command or
+    // member body reaches them through its system's interpreter
+    // (builtins/Commands.h: Interpreter(system)), so a Qt host registers the
+    // bodies that call them through its RuntimeProfile and names nothing in
+    // the core.
+    //
+    // Each invocation saves the interpreter's whole call state: the frame
+    // stack, the current frame's current line, main stack, result text,
+    // object and subscript stacks, the running member's object and class, the
+    // self, reference and system stacks, the event sender and the length of
+    // the code list. It runs in a block frame of its own, pushed on the
+    // current frame, so the code sees the variables visible there. Afterwards
+    // every frame it left is popped (its locals are collected as at any frame
+    // end), the appended lines are removed and the saved state is put back.
+    //
+    // A run-time error is reported through the profile as usual and ends only
+    // this invocation: completed is false, the next invocation runs normally,
+    // and the suspended program goes on from where it was. Must not be called
+    // while the interpreter is being destroyed.
+
+    // Runs code-list text (instruction lines separated by CR LF, LF or CR:
+    // an event property's value, a captured block's value). sender becomes
+    // the event sender for the run (null: none).
+    InvocationResult InvokeCode(std::string_view code, TZel_ObjectBase* sender = nullptr);
+    // Calls a function reference (the name of a user function or a command,
+    // as "@name" gives it, or "receiver.member") with the arguments in the
+    // order written; the value is the call's result text.
+    InvocationResult InvokeFunction(std::string_view reference, std::span<const Value> arguments,
+                                    TZel_ObjectBase* sender = nullptr);
+    // The control whose event handler is running, or null. A sender freed by
+    // its handler reads as an instance without a class.
+    TZel_ObjectBase* eventSender() const { return eventSender_; }
+    // How many invocations are running now (0 in the main program).
+    size_t invocationDepth() const { return invocationDepth_; }
 
     // --- state shared with handlers, command bodies and member bodies ---
     TZelSystem& system() { return system_; }
@@ -209,7 +261,7 @@ class TZelmont {
 
     const RuntimeProfile& profile_;
     std::vector<std::string> code_;
-    std::vector<DecodedLine> decoded_;
+    DecodedList decoded_;
     std::vector<std::pair<NameKey, Value>> constants_;
     TZelCommand commands_;
     TStack systemStack_;
@@ -237,12 +289,30 @@ class TZelmont {
         bool copied = false;
     };
     std::vector<NestedRun> nestedRuns_;
-    // Current objects to restore after native member calls in progress.
+    // Objects to put back later (the current objects of native member calls
+    // and of suspended invocations, their event senders); FreeInstance
+    // replaces one that is freed meanwhile.
     std::vector<TZel_ObjectBase*> savedObjects_;
+    TZel_ObjectBase* eventSender_ = nullptr;
+    size_t invocationDepth_ = 0;
+    // Frames at or below this depth belong to a suspended run: a nested run's
+    // lines cannot pop them (an unbalanced block end pops nothing there).
+    size_t frameFloor_ = 0;
+
+    struct SuspendedState;
+    // Pushes the invocation's block frame on the saved state, runs work in
+    // it, then pops what is left and puts the state back.
+    template <typename Work> InvocationResult invoke(TZel_ObjectBase* sender, Work&& work);
+    // Appends lines to the code list for a nested run and gives the first
+    // one's index; removeAppendedLines takes the latest run's lines off.
+    size_t appendLines(std::string_view code);
+    void removeAppendedLines();
+    // Runs a captured block (member "call") as a block of its own: the block
+    // takes the caller's main stack and gives its result back; an error in it
+    // ends the program as any error does.
+    void runCapturedBlock(const std::string& code);
 
   public:
-    // Runs appended code as a block of its own (captured blocks, events).
-    void RunAppendedCode(const std::string& code);
     uint32_t tableStamp() const { return tableStamp_; }
     void touchTables() { ++tableStamp_; }
 };
