@@ -178,6 +178,7 @@ def find_orphans(folder):
 
 
 def main():
+    global TIME_LIMIT
     parser = argparse.ArgumentParser(description="Run the script tests through ConsoleVelloc.")
     parser.add_argument("--runtime", required=True, help="path of the ConsoleVelloc program")
     parser.add_argument(
@@ -188,8 +189,15 @@ def main():
         "(or matches this pattern); may be given several times",
     )
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="programs run at once")
+    parser.add_argument(
+        "--time-limit",
+        type=float,
+        default=TIME_LIMIT,
+        help="seconds a program may run (default %g; sanitizer builds run several times slower)" % TIME_LIMIT,
+    )
     parser.add_argument("folder", help="folder searched recursively for .cvl and .vel programs")
     options = parser.parse_args()
+    TIME_LIMIT = options.time_limit
 
     runtime = os.path.abspath(options.runtime)
     folder = os.path.abspath(options.folder)
