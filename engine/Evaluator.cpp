@@ -9,6 +9,7 @@
 // "a[0] + b[1]" the element of a reads subscript 0.
 #include <cmath>
 
+#include "engine/Operators.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
@@ -40,56 +41,6 @@ Value HexValue(const Value& v) {
     }
     if (!ok) return Value("0");
     return Value::FromNumber(static_cast<int32_t>(n));
-}
-
-// The two truth values, shared.
-const Value& BoolValue(bool b) {
-    static const Value one("1"), zero("0");
-    return b ? one : zero;
-}
-
-// The operators on two whole numbers, exactly in 64 bits: the same results as
-// in extended precision. False where a result would leave the plain range (it
-// then goes through formatting) or needs extended precision.
-inline bool WholeOperator(Op op, int64_t l, int64_t r, int64_t& x) {
-    const int64_t kPlain = 1000000000000000LL;
-    switch (op) {
-    case Op::Add:
-        return !__builtin_add_overflow(l, r, &x) && x > -kPlain && x < kPlain;
-    case Op::Sub:
-        return !__builtin_sub_overflow(l, r, &x) && x > -kPlain && x < kPlain;
-    case Op::Mul:
-        return !__builtin_mul_overflow(l, r, &x) && x > -kPlain && x < kPlain;
-    case Op::Mod:
-        if (r == 0) return false;
-        x = r == -1 ? 0 : l % r;
-        return true;
-    case Op::Eq:
-        x = l == r;
-        return true;
-    case Op::Ne:
-        x = l != r;
-        return true;
-    case Op::Lt:
-        x = l < r;
-        return true;
-    case Op::Le:
-        x = l <= r;
-        return true;
-    case Op::Gt:
-        x = l > r;
-        return true;
-    case Op::Ge:
-        x = l >= r;
-        return true;
-    default:
-        return false;
-    }
-}
-
-int64_t ShiftCount(int64_t r) {
-    // R modulo 256 as a signed 8-bit number.
-    return static_cast<int8_t>(static_cast<uint8_t>(r & 0xFF));
 }
 
 } // namespace
@@ -221,7 +172,7 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
         Value v = pop();
         Number n;
         bool truth = v.number(n) ? v.isTrue() : ResolveWordText(v.str()).isTrue();
-        st.push_back(BoolValue(!truth));
+        st.push_back(TruthValue(!truth));
         return;
     }
     Value R = pop();
@@ -231,156 +182,24 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
 }
 
 Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
-    Number nl = 0, nr = 0;
-    int64_t il, ir;
-    // Whole numbers, the most frequent case: known ones answer without parsing.
-    bool whole = (R.cachedWhole(ir) || R.wholeNumber(ir)) && (L.cachedWhole(il) || L.wholeNumber(il));
-    bool NR = whole || R.number(nr);
-    bool NL = NR && (whole || L.number(nl));
-    if (whole) {
-        nl = static_cast<Number>(il);
-        nr = static_cast<Number>(ir);
-    }
-    auto lastChar = [&]() { return std::string(1, OpText(op).back()); };
-    auto logical = [&](Op o) {
-        bool a = L.isTrue(), b = R.isTrue();
-        bool r = o == Op::And ? (a && b) : o == Op::Or ? (a || b) : (a != b);
-        return BoolValue(r);
-    };
-    auto bytewise = [&](Op o) {
-        int c = L.str().compare(R.str());
-        bool r = false;
-        switch (o) {
-        case Op::Eq:
-            r = c == 0;
-            break;
-        case Op::Ne:
-            r = c != 0;
-            break;
-        case Op::Lt:
-            r = c < 0;
-            break;
-        case Op::Le:
-            r = c <= 0;
-            break;
-        case Op::Gt:
-            r = c > 0;
-            break;
-        case Op::Ge:
-            r = c >= 0;
-            break;
-        default:
-            break;
-        }
-        return BoolValue(r);
-    };
-    auto concat = [&]() {
-        L.append(R.str());
-        return std::move(L);
-    };
-    auto badOperator = [&](const char* format) {
-        ReportError(FormatMessage(Utf8ToCp932(format), {lastChar()}));
-        return Value();
-    };
-    if (whole) {
-        int64_t x;
-        if (WholeOperator(op, il, ir, x)) {
-            bool comparison =
-                op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt || op == Op::Ge;
-            return comparison ? BoolValue(x != 0) : Value::FromInteger(x);
-        }
-    }
-    if (NL) {
-        switch (op) {
-        case Op::Add:
-            return Value::FromNumber(nl + nr);
-        case Op::Sub:
-            return Value::FromNumber(nl - nr);
-        case Op::Mul:
-            return Value::FromNumber(nl * nr);
-        case Op::Div:
-            if (nr == 0) {
-                ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`] 0による除算"), {"/"}));
-                stop = true;
-                return Value();
-            }
-            return Value::FromNumber(nl / nr);
-        case Op::Mod: {
-            int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
-            if (b == 0) {
-                ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`] 0による除算"), {"%"}));
-                stop = true;
-                return Value();
-            }
-            return Value::FromNumber(static_cast<Number>(b == -1 ? 0 : a % b));
-        }
-        case Op::Eq:
-            return BoolValue(nl == nr);
-        case Op::Ne:
-            return BoolValue(nl != nr);
-        case Op::Lt:
-            return BoolValue(nl < nr);
-        case Op::Le:
-            return BoolValue(nl <= nr);
-        case Op::Gt:
-            return BoolValue(nl > nr);
-        case Op::Ge:
-            return BoolValue(nl >= nr);
-        case Op::Shl:
-        case Op::Shr: {
-            uint64_t a = static_cast<uint64_t>(NumberToInt64(nl));
-            int64_t c = ShiftCount(NumberToInt64(nr));
-            uint64_t r;
-            if (c >= 64)
-                r = 0;
-            else {
-                int s = c < 0 ? static_cast<int>(c & 31) : static_cast<int>(c);
-                r = op == Op::Shl ? a << s : a >> s;
-            }
-            return Value(IntegerText(static_cast<int64_t>(r)));
-        }
-        case Op::BitAnd:
-        case Op::BitOr:
-        case Op::BitXor: {
-            int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
-            int64_t r = op == Op::BitAnd ? (a & b) : op == Op::BitOr ? (a | b) : (a ^ b);
-            return Value(IntegerText(r));
-        }
-        case Op::And:
-        case Op::Or:
-        case Op::Xor:
-            return logical(op);
-        default:
-            return badOperator("SystemError: in ExpandStr[`%s`]");
-        }
-    }
-    switch (op) {
-    case Op::Add:
-        return concat();
-    case Op::Eq:
-    case Op::Ne:
-    case Op::Lt:
-    case Op::Le:
-    case Op::Gt:
-    case Op::Ge:
-        return bytewise(op);
-    case Op::And:
-    case Op::Or:
-    case Op::Xor:
-        return logical(op);
-    default:
+    OperatorFailure failure;
+    Value result = ApplyOperator(op, std::move(L), std::move(R), failure);
+    const std::string lastChar(1, OpText(op).back());
+    switch (failure) {
+    case OperatorFailure::None:
+        break;
+    case OperatorFailure::DivisionByZero:
+        ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`] 0による除算"), {lastChar}));
+        stop = true;
+        break;
+    case OperatorFailure::NotForNumbers:
+        ReportError(FormatMessage(SJIS("SystemError: in ExpandStr[`%s`]"), {lastChar}));
+        break;
+    case OperatorFailure::NotForTexts:
+        ReportError(FormatMessage(SJIS("SystemError: in Exe_ExpandStr[`%s`]"), {lastChar}));
         break;
     }
-    if (NR) { // L is no number
-        if (op == Op::Sub && L.empty()) {
-            return Value::FromNumber(-nr);
-        }
-        if (op == Op::Mul) {
-            int32_t times = static_cast<int32_t>(static_cast<uint64_t>(NumberToInt64(nr)) & 0xFFFFFFFFu);
-            return Value(RepeatText(L.str(), times));
-        }
-    }
-    return badOperator("SystemError: in Exe_ExpandStr[`%s`]");
+    return result;
 }
 
 namespace {
@@ -424,31 +243,12 @@ bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, Nume
     if (L.isInt && R.isInt && WholeOperator(op, L.whole, R.whole, x)) return SetWhole(out, x), true;
     Number nl = L.isInt ? static_cast<Number>(L.whole) : L.n;
     Number nr = R.isInt ? static_cast<Number>(R.whole) : R.n;
-    switch (op) {
-    case Op::Add:
-        return SetNumber(out, nl + nr);
-    case Op::Sub:
-        return SetNumber(out, nl - nr);
-    case Op::Mul:
-        return SetNumber(out, nl * nr);
-    case Op::Div:
-        return nr != 0 && SetNumber(out, nl / nr);
-    case Op::Mod: {
-        int64_t a = NumberToInt64(nl), b = NumberToInt64(nr);
-        return b != 0 && SetNumber(out, static_cast<Number>(b == -1 ? 0 : a % b));
-    }
-    case Op::Eq:
-        return SetTruth(out, nl == nr), true;
-    case Op::Ne:
-        return SetTruth(out, nl != nr), true;
-    case Op::Lt:
-        return SetTruth(out, nl < nr), true;
-    case Op::Le:
-        return SetTruth(out, nl <= nr), true;
-    case Op::Gt:
-        return SetTruth(out, nl > nr), true;
-    case Op::Ge:
-        return SetTruth(out, nl >= nr), true;
+    Number v;
+    switch (ArithmeticOperator(op, nl, nr, v)) {
+    case NumberOutcome::Number:
+        return SetNumber(out, v);
+    case NumberOutcome::Truth:
+        return SetTruth(out, v != 0), true;
     default:
         return false;
     }

@@ -410,12 +410,83 @@ void PlanNumeric(Postfix& pf) {
 
 } // namespace
 
+std::vector<PostfixToken> TokenizePostfix(std::string_view t) {
+    std::vector<PostfixToken> tokens;
+    PostfixToken word;
+    bool onlyLiteral = false; // the word so far is one closed literal
+    auto endWord = [&]() {
+        if (word.text.empty()) return;
+        word.literal = onlyLiteral;
+        tokens.push_back(std::move(word));
+        word = PostfixToken();
+        onlyLiteral = false;
+    };
+    size_t i = 0, n = t.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c == ' ') {
+            endWord();
+            ++i;
+        } else if (c == '"' || c == '\'') {
+            size_t start = i;
+            bool first = word.text.empty();
+            DynamicWord scratch;
+            bool closed = DecodeStringLiteral(t, i, scratch);
+            if (!closed) {
+                i = n;
+                word.unclosedQuote = static_cast<char>(c);
+            }
+            word.text.append(t.substr(start, i - start));
+            onlyLiteral = first && closed;
+        } else if (IsLeadByte(c) && i + 1 < n) {
+            word.text.append(t.substr(i, 2));
+            onlyLiteral = false;
+            i += 2;
+        } else if (IsOperatorChar(c) && !(c == '-' && i + 1 < n && t[i + 1] != ' ') &&
+                   !(c == '%' && PercentBelongsToWord(t, i))) {
+            // An operator acts at once; a word still being read goes on.
+            PostfixToken op;
+            op.kind = PostfixToken::Operator;
+            size_t start = i;
+            op.op = ReadOperator(t, i);
+            op.text.assign(t.substr(start, i - start));
+            tokens.push_back(std::move(op));
+        } else {
+            word.text += static_cast<char>(c);
+            onlyLiteral = false;
+            ++i;
+        }
+    }
+    endWord();
+    return tokens;
+}
+
 std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
     auto pf = std::make_unique<Postfix>();
-    DynamicWord word;
-    auto endWord = [&]() {
-        if (word.pieces.empty()) return;
+    for (PostfixToken& token : TokenizePostfix(t)) {
         PostfixItem item;
+        if (token.kind == PostfixToken::Operator) {
+            item.type = PostfixItem::Operator;
+            item.op = token.op;
+            pf->items.push_back(std::move(item));
+            continue;
+        }
+        if (token.unclosedQuote) pf->unclosedString = true;
+        // The word's bytes: escapes of its literals replaced, brace references kept.
+        DynamicWord word;
+        const std::string_view w = token.text;
+        for (size_t i = 0; i < w.size();) {
+            unsigned char c = static_cast<unsigned char>(w[i]);
+            if (c == '"' || c == '\'') {
+                if (!DecodeStringLiteral(w, i, word)) i = w.size();
+            } else if (IsLeadByte(c) && i + 1 < w.size()) {
+                AppendLiteral(word, w.substr(i, 2));
+                i += 2;
+            } else {
+                AppendLiteral(word, w.substr(i, 1));
+                ++i;
+            }
+        }
         bool dynamic = false;
         for (const auto& p : word.pieces)
             if (p.reference) dynamic = true;
@@ -424,7 +495,7 @@ std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
             item.dynamic = std::make_unique<DynamicWord>(std::move(word));
         } else {
             item.type = PostfixItem::Word;
-            item.word = ClassifyWord(word.pieces.front().literal);
+            item.word = ClassifyWord(word.pieces.empty() ? std::string() : word.pieces.front().literal);
             switch (item.word.kind) {
             case WordInfo::SysPop:
                 ++pf->parkedValues;
@@ -443,35 +514,7 @@ std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
             }
         }
         pf->items.push_back(std::move(item));
-        word = DynamicWord();
-    };
-    size_t i = 0, n = t.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        if (c == ' ') {
-            endWord();
-            ++i;
-        } else if (c == '"' || c == '\'') {
-            if (!DecodeStringLiteral(t, i, word)) {
-                pf->unclosedString = true;
-                i = n;
-            }
-        } else if (IsLeadByte(c) && i + 1 < n) {
-            AppendLiteral(word, t.substr(i, 2));
-            i += 2;
-        } else if (IsOperatorChar(c) && !(c == '-' && i + 1 < n && t[i + 1] != ' ') &&
-                   !(c == '%' && PercentBelongsToWord(t, i))) {
-            // An operator acts at once; a word still being read goes on.
-            PostfixItem item;
-            item.type = PostfixItem::Operator;
-            item.op = ReadOperator(t, i);
-            pf->items.push_back(std::move(item));
-        } else {
-            AppendLiteral(word, t.substr(i, 1));
-            ++i;
-        }
     }
-    endWord();
     PlanNumeric(*pf);
     return pf;
 }

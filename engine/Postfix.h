@@ -18,7 +18,26 @@
 namespace velloc {
 
 enum class Op : uint8_t {
-    Add, Sub, Mul, Div, Mod, Eq, Ne, Lt, Le, Gt, Ge, Shl, Shr, BitAnd, BitOr, BitXor, And, Or, Xor, Not,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Shl,
+    Shr,
+    BitAnd,
+    BitOr,
+    BitXor,
+    And,
+    Or,
+    Xor,
+    Not,
     Unknown // a lone "="
 };
 
@@ -40,8 +59,8 @@ struct WordInfo {
     Kind kind = Constant;
     int subscripts = 0;
     Value constant;
-    std::string text; // the name as written (case kept)
-    NameKey key;      // the name folded, for lookups
+    std::string text;          // the name as written (case kept)
+    NameKey key;               // the name folded, for lookups
     mutable LookupCache cache; // where the name was found last
 };
 
@@ -82,15 +101,29 @@ struct NumericStep {
 
 struct Postfix {
     std::vector<PostfixItem> items;
-    std::vector<NumericStep> numeric; // empty when there is no numeric plan
-    int parkedValues = 0;       // %sys% items, paired with the system stack in source order
-    int elementSubscripts = 0;  // subscripts taken by element words, in source order
-    bool unclosedString = false; // a quoted string runs to the end of the text
+    std::vector<NumericStep> numeric;          // empty when there is no numeric plan
+    int parkedValues = 0;                      // %sys% items, paired with the system stack in source order
+    int elementSubscripts = 0;                 // subscripts taken by element words, in source order
+    bool unclosedString = false;               // a quoted string runs to the end of the text
     static constexpr int kNumericDepth = 16;   // deepest evaluation stack of a numeric plan
     static constexpr int kNumericElements = 4; // most element words (one subscript each) in one
 };
 
 std::unique_ptr<Postfix> DecodePostfix(std::string_view text);
+
+// One token of a postfix text, in the order in which it takes effect: an
+// operator acts when the scan reaches it, a word when it ends (a blank or the
+// end of the text), so an operator written inside a word comes first. This is
+// the one reading of the text: the evaluator decodes the tokens into items and
+// the optimizer folds them.
+struct PostfixToken {
+    enum Kind : uint8_t { Word, Operator } kind = Word;
+    Op op = Op::Unknown;
+    std::string text;       // a word's bytes as written (quoted literals whole), or the operator's characters
+    bool literal = false;   // the word is one closed quoted literal and nothing else
+    char unclosedQuote = 0; // a literal of the word runs to the end of the text: its quotation mark
+};
+std::vector<PostfixToken> TokenizePostfix(std::string_view text);
 
 // Decodes a string literal at text[pos] (a quote) into pieces: escapes of a
 // double-quoted literal are replaced and brace references kept as references.

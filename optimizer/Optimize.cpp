@@ -20,6 +20,8 @@
 
 #include "base/LineGroups.h"
 #include "engine/Numbers.h"
+#include "engine/Operators.h"
+#include "engine/Postfix.h"
 #include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
 
@@ -98,33 +100,6 @@ struct Item {
     ItemKind kind;
     Number value = 0; // for numbers
 };
-
-bool startsLikeOperator(char c) {
-    return c != '\0' && std::string_view("!%&*+-/<=>^|").find(c) != std::string_view::npos;
-}
-
-bool isComparison(std::string_view op) {
-    return op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=";
-}
-
-bool compareTexts(std::string_view op, std::string_view l, std::string_view r) {
-    int c = l.compare(r); // byte-wise, unsigned
-    if (op == "==") return c == 0;
-    if (op == "!=") return c != 0;
-    if (op == "<") return c < 0;
-    if (op == "<=") return c <= 0;
-    if (op == ">") return c > 0;
-    return c >= 0;
-}
-
-bool compareNumbers(std::string_view op, Number l, Number r) {
-    if (op == "==") return l == r;
-    if (op == "!=") return l != r;
-    if (op == "<") return l < r;
-    if (op == "<=") return l <= r;
-    if (op == ">") return l > r;
-    return l >= r;
-}
 
 std::string_view literalBody(std::string_view literal) {
     return literal.substr(1, literal.size() - 2);
@@ -256,66 +231,29 @@ class Optimizer {
 
     // ---- pass 2 ----
 
-    // Moves p past the literal that starts at p (its closing mark included);
-    // false when the text ends before the closing mark.
-    static bool skipLiteral(std::string_view s, size_t& p) {
-        char quote = s[p];
-        size_t i = p + 1;
-        while (i < s.size()) {
-            char c = s[i];
-            if (c == quote) {
-                p = i + 1;
-                return true;
-            }
-            if (quote == '"' && c == '\\' && !IsLeadByte(static_cast<unsigned char>(s[i - 1])))
-                i += 2; // an escape: the byte after the backslash cannot close the literal
-            else
-                ++i;
-        }
-        p = s.size();
-        return false;
-    }
-
-    // Reads the postfix items of an exp operand, folding as it goes, and
-    // returns the rebuilt line.
+    // Reads the postfix items of an exp operand as the interpreter reads them,
+    // folding as it goes, and returns the rebuilt line.
     std::string foldExpression(std::string_view s, size_t index) {
         std::vector<Item> stack;
-        size_t p = 0;
-        while (p < s.size()) {
-            if (s[p] == ' ') {
-                ++p;
+        for (PostfixToken& token : TokenizePostfix(s)) {
+            if (token.unclosedQuote) {
+                std::string message(1, '`');
+                message.append(2, token.unclosedQuote).append(SJIS("`が対応していません。"));
+                addError(index, message);
+            }
+            if (token.kind == PostfixToken::Operator) {
+                applyOperator(stack, token, index);
                 continue;
             }
-            size_t start = p;
-            // Blanks inside a literal do not end the item, wherever the literal starts.
-            bool closed = true;
-            size_t firstLiteralEnd = std::string_view::npos;
-            while (p < s.size() && s[p] != ' ') {
-                if (s[p] == '"' || s[p] == '\'') {
-                    char quote = s[p];
-                    if (!skipLiteral(s, p)) {
-                        closed = false;
-                        std::string message(1, '`');
-                        message.append(2, quote).append(SJIS("`が対応していません。"));
-                        addError(index, message);
-                    }
-                    if (firstLiteralEnd == std::string_view::npos) firstLiteralEnd = p;
-                } else {
-                    ++p;
-                }
-            }
-            std::string_view word = s.substr(start, p - start);
-            // Only a literal standing alone is a constant; one glued to a word is not.
-            bool closedLiteral = closed && (word[0] == '"' || word[0] == '\'') && firstLiteralEnd == p;
-            if (startsLikeOperator(word[0]) && FindRegister(word) == Register::None) {
-                applyOperator(stack, word, index);
-            } else if (closedLiteral) {
-                stack.push_back(Item{std::string(word), ItemKind::Literal});
-            } else {
-                Item item{std::string(word), ItemKind::Other};
-                if (ReadNumber(word, item.value)) item.kind = ItemKind::Number;
-                stack.push_back(std::move(item));
-            }
+            Item item{std::move(token.text), ItemKind::Other};
+            // Only a literal standing alone is a constant; one glued to a word is
+            // not. A number word written with its sign ("-3") is one word, as
+            // the interpreter reads it, but is left as written.
+            if (token.literal)
+                item.kind = ItemKind::Literal;
+            else if (item.text[0] != '-' && ReadNumber(item.text, item.value))
+                item.kind = ItemKind::Number;
+            stack.push_back(std::move(item));
         }
         std::string postfix;
         for (const Item& item : stack) {
@@ -327,91 +265,90 @@ class Optimizer {
 
     // Folds the operator into the two items on top of the stack, or keeps it
     // in place when they are not both constants it knows how to combine.
-    void applyOperator(std::vector<Item>& stack, std::string_view op, size_t index) {
+    void applyOperator(std::vector<Item>& stack, PostfixToken& op, size_t index) {
         Item result{std::string(), ItemKind::Other};
-        if (stack.size() >= 2 && fold(stack[stack.size() - 2], stack.back(), op, index, result)) {
+        if (stack.size() >= 2 && fold(stack[stack.size() - 2], stack.back(), op.op, index, result)) {
             stack.pop_back();
             stack.back() = std::move(result);
         } else {
-            stack.push_back(Item{std::string(op), ItemKind::Operator});
+            stack.push_back(Item{std::move(op.text), ItemKind::Operator});
         }
     }
 
-    bool fold(const Item& l, const Item& r, std::string_view op, size_t index, Item& out) {
+    // The value the interpreter computes for "l r op", through the same
+    // operator routine; false when it reports an error instead.
+    static bool compute(const Item& l, const Item& r, Op op, Value& result) {
+        Value lv, rv;
+        if (!ConstantWordValue(l.text, lv) || !ConstantWordValue(r.text, rv)) return false;
+        OperatorFailure failure;
+        result = ApplyOperator(op, std::move(lv), std::move(rv), failure);
+        return failure == OperatorFailure::None;
+    }
+
+    // The folded item: a number word, or a literal (written in the operands'
+    // style) that reads back as exactly the computed text.
+    static bool numberItem(const Value& v, Item& out) {
+        out.text = v.str();
+        // "INF" and "NAN" are no number words: such a result stays unfolded.
+        if (!ReadNumber(out.text, out.value)) return false;
+        out.kind = ItemKind::Number;
+        return true;
+    }
+    static bool literalItem(std::string text, const Value& v, Item& out) {
+        Value back;
+        if (!ConstantWordValue(text, back) || back.str() != v.str()) return false;
+        out.text = std::move(text);
+        out.kind = ItemKind::Literal;
+        return true;
+    }
+
+    bool fold(const Item& l, const Item& r, Op op, size_t index, Item& out) {
+        const bool arithmetic =
+            op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div || op == Op::Mod;
+        const bool comparison =
+            op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt || op == Op::Ge;
+        if (!arithmetic && !comparison) return false;
+        Value v;
         if (l.kind == ItemKind::Number && r.kind == ItemKind::Number) {
-            Number v;
-            if (op == "+") {
-                v = l.value + r.value;
-            } else if (op == "-") {
-                v = l.value - r.value;
-            } else if (op == "*") {
-                v = l.value * r.value;
-            } else if (op == "/") {
-                if (r.value == 0) {
-                    addError(index, SJIS("演算例外。0による除算。"));
-                    v = 0;
-                } else {
-                    v = l.value / r.value;
-                }
-            } else if (op == "%") {
-                int64_t a = NumberToInt64(l.value), b = NumberToInt64(r.value);
-                if (b == 0) {
-                    addError(index, SJIS("演算例外。0による除算。"));
-                    v = 0;
-                } else {
-                    v = static_cast<Number>(b == -1 ? 0 : a % b); // INT64_MIN % -1 traps
-                }
-            } else if (isComparison(op)) {
-                v = compareNumbers(op, l.value, r.value) ? 1 : 0;
-            } else {
-                return false;
-            }
-            out.text = FormatNumber(v);
-            // Later operators see the result as the interpreter would: as its
-            // text read back (15 digits; "INF" and "NAN" are no numbers).
-            out.kind = ReadNumber(out.text, out.value) ? ItemKind::Number : ItemKind::Other;
-            return true;
-        }
-        // A literal is folded only where the interpreter would give the same
-        // value: it strips the quotation marks, works on numbers when both
-        // values read as numbers, and fills in brace references when it runs.
-        if (l.kind == ItemKind::Literal && r.kind == ItemKind::Number) {
-            if (numericBody(l.text)) return false;
-            if (op == "+") {
-                if (hasReference(l.text)) return false;
-                out.kind = ItemKind::Literal;
-                out.text = l.text.substr(0, l.text.size() - 1) + r.text + l.text.back();
-                return true;
-            }
-            if (isComparison(op) && exactBody(l.text)) {
-                out.text.assign(1, compareTexts(op, literalBody(l.text), r.text) ? '1' : '0');
+            Value lv, rv;
+            if (!ConstantWordValue(l.text, lv) || !ConstantWordValue(r.text, rv)) return false;
+            OperatorFailure failure;
+            v = ApplyOperator(op, std::move(lv), std::move(rv), failure);
+            if (failure == OperatorFailure::DivisionByZero) {
+                addError(index, SJIS("演算例外。0による除算。"));
+                out.text.assign(1, '0');
                 out.kind = ItemKind::Number;
-                out.value = out.text == "1" ? 1 : 0;
+                out.value = 0;
                 return true;
             }
-            return false;
+            return failure == OperatorFailure::None && numberItem(v, out);
+        }
+        // A literal is folded only where its value is the text between its
+        // quotation marks (no escape, no brace reference) or the result reads
+        // back as the value computed; a literal whose text reads as a number
+        // is left to the interpreter.
+        if (l.kind == ItemKind::Literal && r.kind == ItemKind::Number) {
+            if (numericBody(l.text) || !compute(l, r, op, v)) return false;
+            if (op == Op::Add) {
+                if (hasReference(l.text)) return false;
+                return literalItem(l.text.substr(0, l.text.size() - 1) + r.text + l.text.back(), v, out);
+            }
+            return comparison && exactBody(l.text) && numberItem(v, out);
         }
         if (l.kind == ItemKind::Literal && r.kind == ItemKind::Literal) {
-            if (numericBody(l.text) && numericBody(r.text)) return false;
-            if (op == "+") {
+            if ((numericBody(l.text) && numericBody(r.text)) || !compute(l, r, op, v)) return false;
+            if (op == Op::Add) {
                 if (hasReference(l.text) || hasReference(r.text)) return false;
                 char lq = l.text[0], rq = r.text[0];
                 if (lq != rq && !requotable(lq == '\'' ? l.text : r.text)) return false;
                 char quote = lq == rq ? lq : '"';
-                out.kind = ItemKind::Literal;
-                out.text = quote;
-                out.text += literalBody(l.text);
-                out.text += literalBody(r.text);
-                out.text += quote;
-                return true;
+                std::string text(1, quote);
+                text += literalBody(l.text);
+                text += literalBody(r.text);
+                text += quote;
+                return literalItem(std::move(text), v, out);
             }
-            if (isComparison(op) && exactBody(l.text) && exactBody(r.text)) {
-                out.text.assign(1, compareTexts(op, literalBody(l.text), literalBody(r.text)) ? '1' : '0');
-                out.kind = ItemKind::Number;
-                out.value = out.text == "1" ? 1 : 0;
-                return true;
-            }
-            return false;
+            return comparison && exactBody(l.text) && exactBody(r.text) && numberItem(v, out);
         }
         return false;
     }

@@ -281,8 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"GluedLiteral",
              {"exp:\"a\"b \"c\" + ", "exp:\"a  b\" "},
              {"exp:\"a\"b \"c\" + ", "exp:\"a  b\" "}},
-        // A result that does not read back as a number is no longer folded as one.
-        Case{"InfinityIsText", {"exp:1E4000 1E4000 * 1 + "}, {"exp:INF 1 + "}}),
+        // A result that does not read back as a number is not folded: written as
+        // a word it would be read as a name.
+        Case{"InfinityIsText", {"exp:1E4000 1E4000 * 1 + "}, {"exp:1E4000 1E4000 * 1 + "}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
