@@ -378,31 +378,32 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         savedObjects_.pop_back();
         return;
     }
-    // A field: its value per instance, with pending subscripts.
-    int64_t key = instance ? instance->objectNumber() : 0;
+    // A field: its value lives with the instance (or, used through the
+    // class, with the member), with pending subscripts.
     if (f.propertySet) {
         Value v;
         if (!TakeArgument(v)) return;
         f.propertySet = false;
+        Value& slot = instance ? instance->fieldForWrite(member) : member->classValue;
+        if (!instance) member->hasClassValue = true;
         if (f.subscripts.empty()) {
-            member->values[key] = std::move(v);
+            slot = std::move(v);
             return;
         }
         TVarNode temp;
-        auto it = member->values.find(key);
-        if (it != member->values.end()) temp.value = it->second;
+        temp.value = std::move(slot);
         std::vector<Value> subs = TakeAllSubscripts();
         StoreElement(temp, std::move(v), ValueSpan(subs));
-        member->values[key] = std::move(temp.value);
+        slot = std::move(temp.value);
         return;
     }
-    auto it = member->values.find(key);
-    if (it == member->values.end()) return;
+    const Value* stored = instance ? instance->field(member) : member->hasClassValue ? &member->classValue : nullptr;
+    if (!stored) return;
     // Reading into an empty result shares the value (and the number known of it).
     if (f.result.empty()) {
-        f.result = it->second;
+        f.result = *stored;
     } else {
-        f.result.append(it->second.str());
+        f.result.append(stored->str());
     }
 }
 

@@ -37,6 +37,18 @@ TZel_ObjectBase::TZel_ObjectBase(TZel_Object* descriptor) : descriptor_(descript
 
 TZel_ObjectBase::~TZel_ObjectBase() { delete peer_; }
 
+Value* TZel_ObjectBase::field(const TZel_MethodInfo* member) {
+    for (FieldSlot& slot : fields_)
+        if (slot.member == member) return &slot.value;
+    return nullptr;
+}
+
+Value& TZel_ObjectBase::fieldForWrite(const TZel_MethodInfo* member) {
+    if (Value* value = field(member)) return *value;
+    fields_.push_back(FieldSlot{{}, member, Value()});
+    return fields_.back().value;
+}
+
 void TZel_ObjectBase::setPeer(TZel_ObjectBase* peer) {
     if (peer_ == peer) return;
     delete peer_;

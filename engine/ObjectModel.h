@@ -45,8 +45,10 @@ struct TZel_MethodInfo {
     uint8_t flags = 0; // bit 0 static, bit 1 abstract, bit 2 final
     bool hasStorage = false;
     bool isProperty = false;
-    // Field values: object number to value.
-    std::unordered_map<int64_t, Value> values;
+    // A field's value when it is used through its class rather than an
+    // instance; an instance's values live with the instance.
+    Value classValue;
+    bool hasClassValue = false;
 
     bool isStatic() const { return flags & 1; }
 };
@@ -92,10 +94,22 @@ class TZel_ObjectBase : Counted<TZel_ObjectBase> {
     // start high, far from the counts and indexes that scripts hold.
     int64_t objectNumber() const { return number_; }
 
+    // The instance's value of a field, or null while it has none.
+    Value* field(const TZel_MethodInfo* member);
+    // The instance's value of a field, made empty when it has none.
+    Value& fieldForWrite(const TZel_MethodInfo* member);
+
   private:
     TZel_Object* descriptor_;
     int64_t number_;
     TZel_ObjectBase* peer_ = nullptr;
+    // The field values, released with the instance and counted while alive.
+    // Instances have few fields: a search by member beats a table.
+    struct FieldSlot : Counted<FieldSlot> {
+        const TZel_MethodInfo* member;
+        Value value;
+    };
+    std::vector<FieldSlot> fields_;
 };
 
 // Parses "flags letters" ("s", "a", "f" in any combination) into bits.
