@@ -94,7 +94,7 @@ std::vector<std::string> TCompilerCore::readParameters(Cursor& c, bool& ok) {
         std::string paramName = p;
         if (p == "var" && i + 1 < tokens.size()) {
             paramName = tokens[++i];
-            p = "var " + paramName;
+            p = std::string(operand::kReference) + paramName;
         }
         if (!checkName(SJIS("引数名"), paramName)) ok = false;
         params.push_back(p);

@@ -767,7 +767,7 @@ struct Handlers {
     static void Exe_Unknown(TZelmont& z, DecodedLine&) {
         TZelBase& f = z.frame();
         const std::string& line = z.code_[static_cast<size_t>(f.currentLine)];
-        z.ReportError(FormatMessage(SJIS("Undefined Command `%s`"), {std::string_view(line).substr(0, 3)}));
+        z.ReportError(FormatMessage(SJIS("Undefined Command `%s`"), {ParseLine(line).tagText}));
     }
 };
 
