@@ -184,6 +184,7 @@ void TZelmont::applyOperator(Op op, std::vector<Value>& st, size_t base, bool& s
 Value TZelmont::binaryOperator(Op op, Value L, Value R, bool& stop) {
     OperatorFailure failure;
     Value result = ApplyOperator(op, std::move(L), std::move(R), failure);
+    if (failure == OperatorFailure::None) return result;
     const std::string lastChar(1, OpText(op).back());
     switch (failure) {
     case OperatorFailure::None:
