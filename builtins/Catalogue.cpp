@@ -85,6 +85,27 @@ CommandEntry kConsole[] = {
     Command("readln", "", nullptr),
 };
 
+// Additions to the language, offered by both runtimes. A script's own
+// function, method, import, variable, parameter, field or constant of the same
+// name hides one of them, so programs that use these words as names keep
+// working.
+CommandEntry kAdded[] = {
+    Command("getenv", "n", nullptr),      Command("args", "", nullptr),
+    Command("exit", "n", nullptr),        Command("sqrt", "n", nullptr),
+    Command("pow", "nn", nullptr),        Command("random", "n", nullptr),
+    Command("randomize", "n", nullptr),   Command("sort", "n", nullptr),
+    Command("sortnumbers", "n", nullptr), Command("join", "nn", nullptr),
+    Command("urlencode", "n", nullptr),   Command("urldecode", "n", nullptr),
+    Command("htmlescape", "n", nullptr),  Command("listfiles", "n", nullptr),
+    Command("appendfile", "nn", nullptr), Command("toutf8", "n", nullptr),
+    Command("fromutf8", "n", nullptr),
+};
+
+// Additions that only the console runtime offers.
+CommandEntry kConsoleAdded[] = {
+    Command("eof", "", nullptr),
+};
+
 // The windowed runtime gives these their bodies with a family of its own.
 const CommandEntry kWindowed[] = {
     Command("mes", "n", nullptr),        Command("confirm", "nn", nullptr),   Command("wait", "n", nullptr),
@@ -93,8 +114,9 @@ const CommandEntry kWindowed[] = {
 
 // Fills the bodies of a table from the families, once.
 std::span<const CommandEntry> Bound(std::span<CommandEntry> table) {
-    std::span<const FamilyBody> families[] = {ConsoleFamily(), MessageFamily(), StringFamily(),
-                                              ArrayFamily(),   FileFamily(),    RegexFamily()};
+    std::span<const FamilyBody> families[] = {
+        ConsoleFamily(),     MessageFamily(), StringFamily(), ArrayFamily(),   FileFamily(),  RegexFamily(),
+        EnvironmentFamily(), MathFamily(),    ListFamily(),   WebTextFamily(), FolderFamily()};
     for (CommandEntry& e : table) {
         for (int i = 0; i < e.signatureCount; ++i) {
             std::string name = e.registrationName(i);
@@ -115,6 +137,16 @@ std::span<const CommandEntry> SharedCommands() {
 
 std::span<const CommandEntry> ConsoleCommands() {
     static const std::span<const CommandEntry> table = Bound(kConsole);
+    return table;
+}
+
+std::span<const CommandEntry> AddedCommands() {
+    static const std::span<const CommandEntry> table = Bound(kAdded);
+    return table;
+}
+
+std::span<const CommandEntry> ConsoleAddedCommands() {
+    static const std::span<const CommandEntry> table = Bound(kConsoleAdded);
     return table;
 }
 

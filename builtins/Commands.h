@@ -33,5 +33,11 @@ std::span<const FamilyBody> StringFamily();  // StringCommands.cpp
 std::span<const FamilyBody> ArrayFamily();   // ArrayCommands.cpp
 std::span<const FamilyBody> FileFamily();    // FileCommands.cpp
 std::span<const FamilyBody> RegexFamily();   // RegexCommands.cpp
+// The additions to the language (see AddedCommands in Catalogue.h).
+std::span<const FamilyBody> EnvironmentFamily(); // EnvironmentCommands.cpp
+std::span<const FamilyBody> MathFamily();        // MathCommands.cpp
+std::span<const FamilyBody> ListFamily();        // ListCommands.cpp
+std::span<const FamilyBody> WebTextFamily();     // WebTextCommands.cpp
+std::span<const FamilyBody> FolderFamily();      // FolderCommands.cpp
 
 } // namespace velloc

@@ -6,8 +6,10 @@
 #include "engine/HostFailure.h"
 #include "engine/RuntimeProfile.h"
 #include "engine/TextHelpers.h"
+#include "platform/Console.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
+#include "platform/SourceEncoding.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,22 +51,28 @@ const TErrorList& TSyntax::Errors() const {
     return core_->errors;
 }
 
+const SourceMap& TSyntax::Map() const {
+    return core_->sourceMap;
+}
+
 void TSyntax::SetDiagnosticsSink(std::function<void(const TErrorList&)> sink) {
     sink_ = std::move(sink);
 }
 
 void WriteDiagnosticsToStdout(const TErrorList& errors) {
-    std::string text = ConsoleDiagnostics(errors);
-    if (TerminalWantsUtf8(1)) text = Cp932ToUtf8(text);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    console::Write(ConsoleDiagnostics(errors));
+    console::Flush();
 }
 
 // ---------------------------------------------------------------- core set-up
 
 TCompilerCore::TCompilerCore(const RuntimeProfile& profile) {
+    tracker_.counter = &line_;
+    tracker_.file = 0;
+    jumps_.SetTracker(&tracker_);
     for (const CommandEntry& e : profile.commands()) {
         std::string name(e.name);
+        if (e.hideable) hideable_.push_back(LowerText(name));
         if (e.overloaded()) {
             std::vector<std::string> kinds;
             std::vector<int> counts;
@@ -112,9 +120,22 @@ void TCompilerCore::LoadSource(const std::string& fileName) {
     std::string raw;
     if (!ReadFileBytes(fileName, raw))
         throw HostFailure(FormatMessage(SJIS("ファイル`%s`を開けません。"), {Utf8ToCp932(fileName)}));
-    sourceText = NormaliseLines(raw, nullptr);
+    DecodedSource decoded = DecodeSource(raw);
+    if (decoded.badLine > 0) reportUnconvertible(decoded, decoded.badLine, "");
+    sourceText = NormaliseLines(decoded.text, nullptr);
+    sourceMap.files = {fileName};
     size_t cut = fileName.find_last_of("/\\");
     sourceDirectory = cut == std::string::npos ? "" : fileName.substr(0, cut + 1);
+}
+
+void TCompilerCore::reportUnconvertible(const DecodedSource& decoded, int line, const std::string& plugin) {
+    const std::string what = decoded.badCharacter + "(" + decoded.badCodePoint + ")";
+    if (plugin.empty())
+        errors.AddError(line,
+                        FormatMessage(SJIS("UTF-8のソースの文字`%s`はShift-JISで表せません。"), {what}));
+    else
+        error(SJIS("プラグイン`%s`の%s行目: UTF-8の文字`%s`はShift-JISで表せません。"),
+              {plugin, std::to_string(line), what});
 }
 
 bool TCompilerCore::Compile(std::vector<std::string>& codeList, const std::string& text) {
@@ -182,6 +203,12 @@ bool TCompilerCore::isLocal(const std::string& w) const {
 }
 bool TCompilerCore::isDllType(const std::string& w) const {
     return contains(dllTypes_, w);
+}
+
+void TCompilerCore::hideAddition(const std::string& name) {
+    std::string base = LowerText(name.substr(0, name.find_first_of(":[")));
+    base = base.substr(base.find('.') == std::string::npos ? 0 : base.rfind('.') + 1);
+    if (contains(hideable_, base)) commands_.Remove(base);
 }
 
 bool TCompilerCore::checkName(const std::string& kindWord, const std::string& name) {

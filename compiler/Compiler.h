@@ -11,6 +11,7 @@
 #pragma once
 
 #include "compiler/Diagnostics.h"
+#include "engine/SourceMap.h"
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ class TSyntax {
     void Compile(std::vector<std::string>& codeList, const std::string& text = "");
 
     const TErrorList& Errors() const;
+    // Where each line of the compiled list came from (file and line).
+    const SourceMap& Map() const;
     // Replaces how a failed compilation shows its diagnostics.
     void SetDiagnosticsSink(std::function<void(const TErrorList&)> sink);
 

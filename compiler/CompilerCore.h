@@ -19,6 +19,7 @@
 namespace velloc {
 
 class RuntimeProfile;
+struct DecodedSource;
 
 enum class StatementMode { TopLevel, Block, OneStatement };
 
@@ -50,6 +51,8 @@ class TCompilerCore {
     TErrorList errors;
     std::string sourceText;
     std::string sourceDirectory;
+    // Where each line of the finished code list came from.
+    SourceMap sourceMap;
 
   private:
     // ---- scanner-level helpers (Compiler.cpp) ----
@@ -65,6 +68,12 @@ class TCompilerCore {
     bool isKnownClass(const std::string& word) const;
     bool isLocal(const std::string& word) const;
     bool isDllType(const std::string& word) const;
+    // A name the script declares (function, method, import, variable,
+    // parameter, field or constant) hides an addition to the language of the
+    // same spelling from here on.
+    void hideAddition(const std::string& name);
+    // A character of a UTF-8 source (or plug-in) that Shift-JIS cannot hold.
+    void reportUnconvertible(const DecodedSource& decoded, int line, const std::string& plugin);
 
     // ---- statements (Statements.cpp) ----
     void compileStatements(Cursor& c, CodeBuf& out, StatementMode mode, SwitchContext* sw);
@@ -142,11 +151,13 @@ class TCompilerCore {
     std::vector<std::string> dllTypes_;
     std::vector<std::string> constants_;
     std::vector<std::string> knownClasses_;
+    std::vector<std::string> hideable_; // additions to the language, lower case
     std::vector<std::string> overloadedLibraryMembers_;
     std::vector<std::string> locals_;
     std::vector<std::string> activeUses_; // plug-in files being compiled (a guard against a cycle)
 
     int line_ = 1;
+    SourceTracker tracker_;
     int depth_ = 0;
     int loopDepth_ = 0;
     int pluginLines_ = 0;

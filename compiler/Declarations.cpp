@@ -7,6 +7,7 @@
 #include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
 #include "platform/Files.h"
+#include "platform/SourceEncoding.h"
 
 #include <algorithm>
 #include <iterator>
@@ -96,6 +97,7 @@ std::vector<std::string> TCompilerCore::readParameters(Cursor& c, bool& ok) {
             paramName = tokens[++i];
             p = std::string(operand::kReference) + paramName;
         }
+        hideAddition(paramName);
         if (!checkName(SJIS("引数名"), paramName)) ok = false;
         params.push_back(p);
     }
@@ -115,6 +117,7 @@ void TCompilerCore::compileFunction(Cursor& c, const std::string& word, const st
     const size_t dot = name.find('.');
     const bool outside = dot != std::string::npos; // "Class.method" defines a declared method
     const bool method = classes_.insideClassBody || isConstructor || outside;
+    hideAddition(name);
     bool drop = !checkName(method ? SJIS("メソッド名") : SJIS("関数名"), name);
     std::string memberName = name;
     TObjectInfo* cls = nullptr;
@@ -305,6 +308,7 @@ void TCompilerCore::compileField(const std::string& names, int flags) {
     if (!classes_.insideClassBody || !cls) return;
     for (const std::string& part : SplitTopLevel(names, ',')) {
         const std::string name = LowerText(TrimText(part));
+        hideAddition(name);
         if (!checkName(SJIS("フィールド名"), name)) continue;
         TMethodInfo m;
         m.name = name;
@@ -392,13 +396,22 @@ void TCompilerCore::compileUse(const std::string& names, CodeBuf& out) {
             error(SJIS("入れ子が深すぎます。")); // a plug-in that uses itself would never end
             continue;
         }
+        DecodedSource decoded = DecodeSource(raw);
+        if (decoded.badLine > 0) reportUnconvertible(decoded, decoded.badLine, name);
         int lines = 0;
-        const std::string text = NormaliseLines(raw, &lines);
+        const std::string text = NormaliseLines(decoded.text, &lines);
         pluginLines_ += lines;
         activeUses_.push_back(path);
+        // The plug-in's lines are its own file's in the source map.
+        const SourceTracker outer = tracker_;
+        tracker_.file = static_cast<int>(sourceMap.files.size());
+        tracker_.base = line_ - 1;
+        sourceMap.files.push_back(Utf8ToCp932(path));
         Cursor pc = sourceCursor(text);
         compileStatements(pc, out, StatementMode::TopLevel, nullptr);
         activeUses_.pop_back();
+        tracker_ = outer;
+        tracker_.base += lines;
         // Lines after the use statement are numbered as in the using file; lines
         // inside the plug-in continue the using file's numbering.
         errors.SetLineOffset(pluginLines_);
@@ -428,6 +441,7 @@ void TCompilerCore::compileImport(Cursor& c, const std::vector<std::string>& wor
     }
     std::string returnType = LowerText(words[1]);
     const std::string& name = words[2];
+    hideAddition(name);
     if (returnType.empty()) returnType = "void";
     if (!isDllType(returnType)) {
         error(SJIS("DLL戻り値に不正な型が使用されました。`%s`の`%s`"), {currentDll_, name});

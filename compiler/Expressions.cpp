@@ -512,6 +512,7 @@ void TCompilerCore::compileAssignment(Cursor& c, const std::string& target,
         value();
         return;
     }
+    if (base.find('.') == std::string::npos) hideAddition(base);
     if (!checkName(SJIS("変数名"), base)) {
         value();
         return;

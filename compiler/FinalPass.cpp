@@ -95,6 +95,12 @@ void TCompilerCore::finalPass(CodeBuf& main, std::vector<std::string>& result) {
     const size_t bodyStart = result.size();
     result.insert(result.end(), main.lines.begin(), main.lines.end());
     for (const CodeBuf* b : bodies) result.insert(result.end(), b->lines.begin(), b->lines.end());
+    // The header lines have no source line of their own.
+    sourceMap.lines.assign(bodyStart, SourceSpot{});
+    sourceMap.lines.insert(sourceMap.lines.end(), main.spots.begin(), main.spots.end());
+    for (const CodeBuf* b : bodies)
+        sourceMap.lines.insert(sourceMap.lines.end(), b->spots.begin(), b->spots.end());
+    sourceMap.lines.resize(result.size());
     for (size_t i = bodyStart; i < result.size(); ++i)
         if (TJumpBackPatch::IsMarker(result[i])) result[i] = jumps_.Resolve(result[i]);
 }

@@ -9,6 +9,7 @@ namespace velloc {
 CodeBuf TJumpBackPatch::NewBuffer() {
     CodeBuf b;
     b.id = static_cast<int>(placements_.size());
+    b.tracker = tracker_;
     placements_.push_back({});
     return b;
 }
@@ -17,6 +18,7 @@ void TJumpBackPatch::Append(CodeBuf& into, const CodeBuf& from, int count) {
     if (count < 0 || count > from.Size()) count = from.Size();
     if (from.id >= 0) placements_[from.id] = {into.id, into.Size()};
     into.lines.insert(into.lines.end(), from.lines.begin(), from.lines.begin() + count);
+    into.spots.insert(into.spots.end(), from.spots.begin(), from.spots.begin() + count);
 }
 
 void TJumpBackPatch::Place(int id, int line) {

@@ -16,13 +16,30 @@
 #include <string>
 #include <vector>
 
+#include "engine/SourceMap.h"
+
 namespace velloc {
+
+// The source position that code being compiled now comes from: a file of the
+// source map and the line counter of the scanner, less the lines that belong
+// to other files (plug-ins read so far).
+struct SourceTracker {
+    const int* counter = nullptr;
+    int file = -1;
+    int base = 0;
+    SourceSpot Here() const { return counter ? SourceSpot{file, *counter - base} : SourceSpot{}; }
+};
 
 struct CodeBuf {
     int id = -1;
     std::vector<std::string> lines;
+    std::vector<SourceSpot> spots; // parallel to lines
+    const SourceTracker* tracker = nullptr;
 
-    void Add(std::string line) { lines.push_back(std::move(line)); }
+    void Add(std::string line) {
+        lines.push_back(std::move(line));
+        spots.push_back(tracker ? tracker->Here() : SourceSpot{});
+    }
     int Size() const { return static_cast<int>(lines.size()); }
 };
 
@@ -50,8 +67,9 @@ enum class LabelKind {
 
 class TJumpBackPatch {
   public:
-    // A new empty buffer with its own id.
+    // A new empty buffer with its own id, recording where its lines come from.
     CodeBuf NewBuffer();
+    void SetTracker(const SourceTracker* tracker) { tracker_ = tracker; }
     // Copies `from` (its first `count` lines, all when negative) to the end of
     // `into`, remembering where it went.
     void Append(CodeBuf& into, const CodeBuf& from, int count = -1);
@@ -101,6 +119,7 @@ class TJumpBackPatch {
     std::vector<Label> labels_;
     std::vector<int> open_;
     std::vector<Placement> placements_;
+    const SourceTracker* tracker_ = nullptr;
 };
 
 } // namespace velloc

@@ -46,6 +46,11 @@ const TCmdStatus* TCmdList::Find(const std::string& name) const {
     return i >= 0 ? &items_[i] : nullptr;
 }
 
+void TCmdList::Remove(const std::string& name) {
+    int i = IndexOf(name);
+    if (i >= 0) items_.erase(items_.begin() + i);
+}
+
 TCmdTable::Entry* TCmdTable::find(const std::string& key) {
     auto it = index_.find(LowerText(key));
     return it == index_.end() ? nullptr : &entries_[it->second];

@@ -40,6 +40,7 @@ class TCmdList {
     // Position, -1 when absent, -2 for any name beginning with a backslash.
     int IndexOf(const std::string& name) const;
     const TCmdStatus* Find(const std::string& name) const;
+    void Remove(const std::string& name);
 
   private:
     std::vector<TCmdStatus> items_;

@@ -13,18 +13,21 @@ std::string Fold(std::string_view s) {
 }
 } // namespace
 
+void TZelCommand::Remove(std::string_view name) {
+    auto it = index_.find(Fold(name));
+    if (it == index_.end()) return;
+    size_t at = it->second;
+    names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(at));
+    bodies_.erase(bodies_.begin() + static_cast<std::ptrdiff_t>(at));
+    argumentCounts_.erase(argumentCounts_.begin() + static_cast<std::ptrdiff_t>(at));
+    index_.erase(it);
+    for (auto& [key, pos] : index_)
+        if (pos > at) --pos;
+}
+
 void TZelCommand::Register(std::string_view name, int argumentCount, CommandBody body) {
+    Remove(name);
     std::string folded = Fold(name);
-    auto it = index_.find(folded);
-    if (it != index_.end()) {
-        size_t at = it->second;
-        names_.erase(names_.begin() + static_cast<std::ptrdiff_t>(at));
-        bodies_.erase(bodies_.begin() + static_cast<std::ptrdiff_t>(at));
-        argumentCounts_.erase(argumentCounts_.begin() + static_cast<std::ptrdiff_t>(at));
-        index_.erase(it);
-        for (auto& [key, pos] : index_)
-            if (pos > at) --pos;
-    }
     names_.emplace_back(name);
     bodies_.push_back(body);
     argumentCounts_.push_back(IntegerText(argumentCount));

@@ -21,6 +21,8 @@ class TZelCommand {
     // and moves to the end.
     void Register(std::string_view name, int argumentCount, CommandBody body);
     CommandBody Find(std::string_view name) const;
+    // Takes a command out of the registry (nothing when absent).
+    void Remove(std::string_view name);
     bool Has(std::string_view name) const { return Find(name) != nullptr; }
     size_t size() const { return names_.size(); }
     const std::string& nameAt(size_t i) const { return names_[i]; }

@@ -615,6 +615,10 @@ struct Handlers {
             z.registerImport(l.operand);
         } else {
             z.userCommands_.AddFunction(l.operand, z.hasPendingFunctionStart_ ? z.pendingFunctionStart_ : -1);
+            // The script's own function hides an addition to the language of
+            // the same name ("sort:2" is a variant of "sort").
+            std::string_view base = std::string_view(l.operand).substr(0, l.operand.find(':'));
+            if (z.profile_.hideable(base)) z.commands_.Remove(base);
         }
         z.touchTables();
     }

@@ -13,8 +13,18 @@ std::string CommandEntry::registrationName(int i) const {
     return registered;
 }
 
-void RuntimeProfile::addCommands(std::span<const CommandEntry> family) {
-    commands_.insert(commands_.end(), family.begin(), family.end());
+void RuntimeProfile::addCommands(std::span<const CommandEntry> family, bool hideable) {
+    for (CommandEntry entry : family) {
+        entry.hideable = hideable;
+        commands_.push_back(entry);
+    }
+}
+
+bool RuntimeProfile::hideable(std::string_view name) const {
+    std::string folded = LowerText(name);
+    for (auto it = commands_.rbegin(); it != commands_.rend(); ++it)
+        if (LowerText(it->name) == folded) return it->hideable;
+    return false;
 }
 
 std::vector<CommandEntry> RuntimeProfile::commands() const {

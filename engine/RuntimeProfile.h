@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/SourceMap.h"
+
 namespace velloc {
 
 struct TZelBase;
@@ -45,6 +47,9 @@ struct CommandEntry {
     std::string_view name;
     CommandSignature signatures[2];
     int signatureCount;
+    // An addition to the language: a script's own function, method, import,
+    // variable, parameter, field or constant of the same name hides it.
+    bool hideable = false;
 
     bool overloaded() const { return signatureCount > 1; }
     // The run-time registration name of signature i ("trim", "inc:1").
@@ -83,8 +88,12 @@ class RuntimeProfile {
     bool windowed() const { return windowed_; }
 
     // A later command of the same name replaces an earlier one, so a runtime
-    // can give its own body to a command of a shared family.
-    void addCommands(std::span<const CommandEntry> family);
+    // can give its own body to a command of a shared family. A hideable family
+    // is an addition to the language: the compiler and the interpreter let a
+    // script's own names of the same spelling win over its commands.
+    void addCommands(std::span<const CommandEntry> family, bool hideable = false);
+    // Whether the command of that name (any case) was added as hideable.
+    bool hideable(std::string_view name) const;
     void addClass(LibraryClassEntry entry) { classes_.push_back(std::move(entry)); }
     void addConstant(std::string_view name, std::string_view value) { constants_.emplace_back(name, value); }
 
@@ -99,6 +108,11 @@ class RuntimeProfile {
     void write(std::string_view text, bool flush) const {
         if (output) output(text, flush);
     }
+    // The script's own arguments, as args() gives them (Shift-JIS).
+    std::vector<std::string> scriptArguments;
+    // Where the program came from, for naming the file and line of an error.
+    ProgramOrigin origin;
+
     // A run-time error: the failing line number and the formatted message.
     std::function<void(TZelmont& interpreter, int64_t line, const std::string& message)> runtimeError;
     // Whether `external` and `import` may open shared libraries; without, every

@@ -173,6 +173,15 @@ void TZelmont::ReportError(const std::string& message) {
     if (profile_.runtimeError) profile_.runtimeError(*this, line, message);
     if (f) f->currentLine = static_cast<int64_t>(code_.size());
     aborted_ = true;
+    hadError_ = true;
+}
+
+void TZelmont::EndProgram(int exitCode) {
+    if (!requestedExit_) requestedExit_ = exitCode;
+    // Every frame is left as the end of the program leaves it; the run loop
+    // stops after the current line.
+    if (TZelBase* f = system_.current()) f->currentLine = static_cast<int64_t>(code_.size());
+    aborted_ = true;
 }
 
 void TZelmont::ReportStackError(std::string_view displayName) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -176,6 +177,12 @@ class TZelmont {
 
     // Reports a run-time error and ends the run after the current line.
     void ReportError(const std::string& message);
+    // Ends the run after the current line, as the end of the program does,
+    // and remembers the exit code the script asked for.
+    void EndProgram(int exitCode);
+    // Whether a run-time error was reported, and the code given to EndProgram.
+    bool hadError() const { return hadError_; }
+    const std::optional<int>& requestedExit() const { return requestedExit_; }
     // "スタック:リストの範囲を超えています。命令`%s`の引数。"
     void ReportStackError(std::string_view displayName);
     // Takes the front of the main stack, or reports the stack error with the
@@ -272,6 +279,8 @@ class TZelmont {
     bool firstRun_ = true;
     bool finished_ = false;
     bool aborted_ = false;
+    bool hadError_ = false;
+    std::optional<int> requestedExit_;
     bool tracing_ = false;
     bool plain_ = false; // VELLOC_DEBUG=plain: no shortcut, every line the general way
     uint64_t stepLimit_ = 0;

@@ -42,6 +42,7 @@ struct Mark {
 struct Line {
     std::vector<Mark> marks; // innermost first, outermost last
     std::string text;        // the line under all its marks
+    size_t origin = 0;       // its index in the list as given
 };
 
 struct JumpRecord {
@@ -149,16 +150,26 @@ class Optimizer {
 
     bool run() {
         lines_.reserve(code_.size());
-        for (std::string& text : code_) lines_.push_back(splitMarks(std::move(text)));
+        for (std::string& text : code_) {
+            lines_.push_back(splitMarks(std::move(text)));
+            lines_.back().origin = lines_.size() - 1;
+        }
         markJumps();
         fold();
         locateJumpingLines();
         renumber();
         code_.clear();
         code_.reserve(lines_.size());
-        for (Line& line : lines_) code_.push_back(joinMarks(std::move(line)));
+        origins_.clear();
+        for (Line& line : lines_) {
+            origins_.push_back(line.origin);
+            code_.push_back(joinMarks(std::move(line)));
+        }
         return hasErrors_;
     }
+
+    // For each line of the rewritten list, its index in the list as given.
+    std::vector<size_t> origins_;
 
   private:
     // One diagnostic per list index: a second one for the index of the
@@ -454,9 +465,11 @@ class Optimizer {
 
 } // namespace
 
-TOptimize::TOptimize(std::vector<std::string>& code, bool& hasErrors, std::vector<std::string>& diagnostics) {
+TOptimize::TOptimize(std::vector<std::string>& code, bool& hasErrors, std::vector<std::string>& diagnostics,
+                     std::vector<size_t>* origins) {
     Optimizer optimizer(code, diagnostics);
     hasErrors = optimizer.run();
+    if (origins) *origins = std::move(optimizer.origins_);
 }
 
 } // namespace velloc

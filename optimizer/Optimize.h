@@ -18,8 +18,11 @@ class TOptimize {
     // Runs the whole optimisation on `code`. `hasErrors` is set to whether any
     // diagnostic was found; the diagnostic lines ("[エラー]: <list index>
     // <message>", Shift-JIS) are appended to `diagnostics`. When there are
-    // errors the list is left in a state the caller should discard.
-    TOptimize(std::vector<std::string>& code, bool& hasErrors, std::vector<std::string>& diagnostics);
+    // errors the list is left in a state the caller should discard. With
+    // `origins`, each line of the rewritten list gets the index it had in the
+    // list as given (lines are only ever removed, never added or reordered).
+    TOptimize(std::vector<std::string>& code, bool& hasErrors, std::vector<std::string>& diagnostics,
+              std::vector<size_t>* origins = nullptr);
 };
 
 } // namespace velloc

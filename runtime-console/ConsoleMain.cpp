@@ -3,12 +3,22 @@
 //
 //   ConsoleVelloc                 run the attached program, or nothing
 //   ConsoleVelloc file.cvl        run a compiled program
-//   ConsoleVelloc file.vel -cosw  compile, optimize, save (no run), wait
+//   ConsoleVelloc file.vel -cosw [arg ...]
+//                                 compile, optimize, save (no run), wait; the
+//                                 words after the options are the script's args()
 //   ConsoleVelloc file.vel -ce out [file ...]
 //                                 compile, save, build the stand-alone program
 //                                 out (this file plus the packed files; no run)
+//   ConsoleVelloc --help | --version
+//
+// A runtime that carries an attached program reads no command line: every
+// argument is the script's.
+//
+// Exit codes: 0 after a run, 1 a failure of the host, 2 a failed compile or
+// optimize, 3 a run-time error; exit(code) in the script gives its own.
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <unistd.h>
@@ -30,20 +40,63 @@ using namespace velloc;
 
 namespace {
 
+constexpr int kExitHostFailure = 1;
+constexpr int kExitCompileFailed = 2;
+constexpr int kExitRuntimeError = 3;
+
 [[noreturn]] void FailHost(const std::string& message) {
     // A failure no rule covers: one line, exit code 1, no clean-up and no wait.
     console::Write(message + "\r\n");
-    console::Flush();
-    std::_Exit(1);
+    console::Finish();
+    std::_Exit(kExitHostFailure);
+}
+
+void PrintHelp() {
+    console::Write(
+        SJIS("使い方: ConsoleVelloc [ファイル [オプション [引数 ...]]]\r\n"
+             "\r\n"
+             "  ConsoleVelloc                       実行ファイルに付けられたプログラムを実行\r\n"
+             "  ConsoleVelloc prog.cvl              コンパイル済みプログラムを実行\r\n"
+             "  ConsoleVelloc prog.vel -c [引数...]  コンパイルして実行 (引数は args() で読める)\r\n"
+             "  ConsoleVelloc prog.vel -cs          コンパイルして prog.cvl に保存 (実行しない)\r\n"
+             "  ConsoleVelloc prog.vel -co          コンパイル、最適化して実行\r\n"
+             "  ConsoleVelloc prog.vel -cw          ... 終了後に標準入力から1行待つ\r\n"
+             "  ConsoleVelloc prog.vel -ce out [ファイル...]\r\n"
+             "                                      単独で動くプログラム out を作る (-coe は最適化も)\r\n"
+             "  ConsoleVelloc --help | --version\r\n"
+             "\r\n"
+             "終了コード: 0 正常終了、1 ホストの失敗 (読めないファイルなど)、\r\n"
+             "            2 コンパイルまたは最適化の失敗、3 実行時エラー、exit(n) は n\r\n"
+             "\r\n"
+             "環境変数: VELLOC_ENCODING=utf-8  標準入出力を UTF-8 と LF にする\r\n"
+             "          VELLOC_DEBUG=errors,trace,dump,plain  デバッグ出力\r\n"));
+}
+
+void PrintVersion() {
+    console::Write("ConsoleVelloc " VELLOC_VERSION "\r\n");
 }
 
 int RunConsole(int argc, char** argv) {
+    RuntimeProfile profile = ConsoleProfile();
     std::vector<std::string> codeList;
-    bool compile = false, optimize = false, save = false, wait = false, run = true, build = false;
-    bool buildFailed = false;
-    const RuntimeProfile profile = ConsoleProfile();
-    if (argc >= 2) {
+    ExtractedFiles extracted;
+    bool wait = false, run = true;
+    int exitCode = 0;
+    if (LoadAttachedProgram(codeList, extracted)) {
+        // A stand-alone program: the command line is all the script's.
+        for (int i = 1; i < argc; ++i) profile.scriptArguments.push_back(Utf8ToCp932(argv[i]));
+        std::string self = Utf8ToCp932(ExecutablePath());
+        profile.origin.fileName = self.substr(self.find_last_of('/') + 1);
+    } else if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        PrintHelp();
+        return 0;
+    } else if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        PrintVersion();
+        return 0;
+    } else if (argc >= 2) {
+        bool compile = false, optimize = false, save = false, build = false;
         std::string file = Utf8ToCp932(argv[1]);
+        profile.origin.fileName = file;
         if (argc == 2) {
             codeList = ReadCodeListFile(file);
         } else {
@@ -60,23 +113,36 @@ int RunConsole(int argc, char** argv) {
                     }
                 }
             }
-            if (compile) CompileSource(file, profile, codeList);
-            if (optimize) OptimizeCodeList(codeList);
+            // The words after the options are the script's; with "e" they
+            // name the program to build and the files to pack.
+            if (!build)
+                for (int i = 3; i < argc; ++i) profile.scriptArguments.push_back(Utf8ToCp932(argv[i]));
+            bool failed = false;
+            if (compile) failed = !CompileSource(file, profile, codeList, profile.origin.map);
+            if (optimize && !failed) failed = !OptimizeCodeList(codeList, profile.origin.map);
+            if (failed) {
+                exitCode = kExitCompileFailed;
+                codeList.clear();
+            }
             if (build) {
+                // A program that did not compile is not written at all.
+                if (failed) return kExitCompileFailed;
                 WriteCodeListFile(CompiledFileName(file), codeList);
                 codeList.clear();
-                buildFailed = !BuildStandAlone(argc, argv);
+                if (!BuildStandAlone(argc, argv)) exitCode = kExitHostFailure;
             } else if (save) {
                 WriteCodeListFile(CompiledFileName(file), codeList);
                 codeList.clear();
             }
         }
     }
-    ExtractedFiles extracted;
-    LoadAttachedProgram(codeList, extracted);
     {
         TZelmont interpreter(std::move(codeList), profile, extracted);
         if (run) interpreter.Run();
+        if (interpreter.hadError())
+            exitCode = kExitRuntimeError;
+        else if (interpreter.requestedExit())
+            exitCode = *interpreter.requestedExit();
     }
     std::string report = DeleteExtractedFiles(extracted);
     if (!report.empty()) console::Write(report + "\r\n");
@@ -85,8 +151,8 @@ int RunConsole(int argc, char** argv) {
         std::string line;
         console::ReadLine(line, true);
     }
-    console::Flush();
-    return buildFailed ? 1 : 0;
+    console::Finish();
+    return exitCode;
 }
 
 } // namespace

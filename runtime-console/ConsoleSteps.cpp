@@ -9,22 +9,31 @@
 
 namespace velloc {
 
-void CompileSource(const std::string& file, const RuntimeProfile& profile,
-                   std::vector<std::string>& codeList) {
+bool CompileSource(const std::string& file, const RuntimeProfile& profile, std::vector<std::string>& codeList,
+                   SourceMap& map) {
     // Diagnostics go to standard output; a failed compilation leaves the list
     // empty, so nothing runs.
     TSyntax syntax(profile);
     syntax.LoadSource(file);
     syntax.Compile(codeList);
+    map = syntax.Map();
+    return !syntax.Errors().HasDiagnostics();
 }
 
-void OptimizeCodeList(std::vector<std::string>& codeList) {
+bool OptimizeCodeList(std::vector<std::string>& codeList, SourceMap& map) {
     // The console runtime shows no optimizer diagnostics: a list with errors
     // is emptied so that nothing runs.
     bool hasErrors = false;
     std::vector<std::string> diagnostics;
-    TOptimize optimize(codeList, hasErrors, diagnostics);
-    if (hasErrors) codeList.clear();
+    std::vector<size_t> origins;
+    TOptimize optimize(codeList, hasErrors, diagnostics, &origins);
+    if (hasErrors) {
+        codeList.clear();
+        map = {};
+    } else if (!map.empty()) {
+        map.follow(origins);
+    }
+    return !hasErrors;
 }
 
 std::string CompiledFileName(const std::string& source) {

@@ -23,6 +23,7 @@ RuntimeProfile WindowProfile() {
     RuntimeProfile profile(true);
     profile.addCommands(SharedCommands());
     profile.addCommands(WindowedCommands());
+    profile.addCommands(AddedCommands(), true);
     AddNonVisualClasses(profile);
     for (const char* name : {"CControl", "CButton", "CForm", "CMainForm", "CFont", "CMemo"})
         profile.addClass(WindowClass(name));

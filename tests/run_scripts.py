@@ -12,6 +12,8 @@ For a program X.cvl or X.vel:
   X.err   expected standard error, byte for byte; without it the program
           must write nothing to standard error
   X.code  optional: expected exit code (0 when absent)
+  X.env   optional: lines NAME=VALUE set in the runtime's environment after
+          the defaults below; "NAME=" with nothing after it removes NAME
 
 The runtime runs with the program's folder as current directory, with
 VELLOC_DEBUG=errors (so that each run-time error's message goes to standard
@@ -125,6 +127,16 @@ def run_one(runtime, program):
 
     environment = dict(os.environ)
     environment["VELLOC_DEBUG"] = "errors"
+    environment.pop("VELLOC_ENCODING", None)
+    if os.path.exists(base + ".env"):
+        for line in read_bytes(base + ".env").decode("utf-8").splitlines():
+            if not line.strip():
+                continue
+            name, _, value = line.partition("=")
+            if value:
+                environment[name] = value
+            else:
+                environment.pop(name, None)
     try:
         done = subprocess.run(
             arguments,
@@ -160,7 +172,7 @@ def run_one(runtime, program):
     return failures
 
 
-EXPECTATION_SUFFIXES = (".out", ".outre", ".err", ".code", ".in", ".args")
+EXPECTATION_SUFFIXES = (".out", ".outre", ".err", ".code", ".in", ".args", ".env")
 
 
 def find_orphans(folder):

@@ -73,7 +73,8 @@ TEST(ManualIndex, EveryCommandHasItsEntryWithItsSignatures) {
     std::vector<std::pair<CommandEntry, std::string>> commands;
     for (const auto& [family, runtime] :
          {std::pair{SharedCommands(), "both"}, std::pair{ConsoleCommands(), "console"},
-          std::pair{WindowedCommands(), "windowed"}})
+          std::pair{WindowedCommands(), "windowed"}, std::pair{AddedCommands(), "both"},
+          std::pair{ConsoleAddedCommands(), "console"}})
         for (const CommandEntry& e : family) commands.emplace_back(e, runtime);
     for (const auto& [e, runtime] : commands) {
         std::string name(e.name);

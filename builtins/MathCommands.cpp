@@ -1,0 +1,86 @@
+// Square root, powers and random numbers. One generator serves the whole
+// process: it starts from an unpredictable seed, and randomize(seed) makes the
+// sequence that follows repeatable.
+#include <cmath>
+#include <random>
+
+#include "builtins/Commands.h"
+#include "platform/Encoding.h"
+
+namespace velloc {
+
+namespace {
+
+bool ReadNumber(TZelSystem& s, const Value& v, Number& out, std::string_view displayName) {
+    if (v.number(out)) return true;
+    Interpreter(s).ReportError(
+        FormatMessage(SJIS("%sの引数には数値を指定してください。`%s`"), {displayName, v.str()}));
+    return false;
+}
+
+std::mt19937_64& Generator() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    return generator;
+}
+
+void Cmd_Sqrt(TZelBase& f, TZelSystem& s) {
+    Value arg;
+    Number x = 0;
+    if (!TakeArg(f, s, arg, "Sqrt") || !ReadNumber(s, arg, x, "Sqrt")) return;
+    if (x < 0) {
+        Interpreter(s).ReportError(
+            FormatMessage(SJIS("Sqrtの引数には0以上の数値を指定してください。`%s`"), {arg.str()}));
+        return;
+    }
+    SetResult(f, Value::FromNumber(std::sqrt(x)));
+}
+
+// pow(x, y): x to the power y. A result that is no number (a negative base
+// with a fraction for exponent) or that overflows is an error, not a text
+// such as "nan".
+void Cmd_Pow(TZelBase& f, TZelSystem& s) {
+    Value base, exponent;
+    if (!TakeArg(f, s, exponent, "Pow") || !TakeArg(f, s, base, "Pow")) return;
+    Number x = 0, y = 0;
+    if (!ReadNumber(s, base, x, "Pow") || !ReadNumber(s, exponent, y, "Pow")) return;
+    Number r = std::pow(x, y);
+    if (!std::isfinite(r)) {
+        Interpreter(s).ReportError(
+            FormatMessage(SJIS("Powの結果は数値になりません。`%s`,`%s`"), {base.str(), exponent.str()}));
+        return;
+    }
+    SetResult(f, Value::FromNumber(r));
+}
+
+// random(n): a whole number from 0 to n-1.
+void Cmd_Random(TZelBase& f, TZelSystem& s) {
+    int32_t n = 0;
+    if (!TakeInt(f, s, n, "Random")) return;
+    if (n < 1) {
+        Interpreter(s).ReportError(
+            FormatMessage(SJIS("Randomの引数には1以上の数値を指定してください。`%s`"), {std::to_string(n)}));
+        return;
+    }
+    std::uniform_int_distribution<int32_t> pick(0, n - 1);
+    SetResult(f, Value::FromInteger(pick(Generator())));
+}
+
+void Cmd_Randomize(TZelBase& f, TZelSystem& s) {
+    int32_t seed = 0;
+    if (!TakeInt(f, s, seed, "Randomize")) return;
+    Generator().seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
+}
+
+} // namespace
+
+std::span<const FamilyBody> MathFamily() {
+    static const FamilyBody bodies[] = {
+        {"sqrt", Cmd_Sqrt},
+        {"pow", Cmd_Pow},
+        {"random", Cmd_Random},
+        {"randomize", Cmd_Randomize},
+    };
+    return bodies;
+}
+
+} // namespace velloc
