@@ -97,10 +97,14 @@ void TCompilerCore::finalPass(CodeBuf& main, std::vector<std::string>& result) {
     for (const CodeBuf* b : bodies) result.insert(result.end(), b->lines.begin(), b->lines.end());
     // The header lines have no source line of their own.
     sourceMap.lines.assign(bodyStart, SourceSpot{});
-    sourceMap.lines.insert(sourceMap.lines.end(), main.spots.begin(), main.spots.end());
-    for (const CodeBuf* b : bodies)
-        sourceMap.lines.insert(sourceMap.lines.end(), b->spots.begin(), b->spots.end());
-    sourceMap.lines.resize(result.size());
+    std::vector<const CodeBuf*> buffers{&main};
+    buffers.insert(buffers.end(), bodies.begin(), bodies.end());
+    for (const CodeBuf* b : buffers) {
+        const size_t known = std::min(b->spots.size(), b->lines.size());
+        sourceMap.lines.insert(sourceMap.lines.end(), b->spots.begin(),
+                               b->spots.begin() + static_cast<std::ptrdiff_t>(known));
+        sourceMap.lines.resize(sourceMap.lines.size() + b->lines.size() - known, b->Here());
+    }
     for (size_t i = bodyStart; i < result.size(); ++i)
         if (TJumpBackPatch::IsMarker(result[i])) result[i] = jumps_.Resolve(result[i]);
 }

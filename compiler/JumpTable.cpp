@@ -17,8 +17,11 @@ CodeBuf TJumpBackPatch::NewBuffer() {
 void TJumpBackPatch::Append(CodeBuf& into, const CodeBuf& from, int count) {
     if (count < 0 || count > from.Size()) count = from.Size();
     if (from.id >= 0) placements_[from.id] = {into.id, into.Size()};
+    into.SyncSpots();
     into.lines.insert(into.lines.end(), from.lines.begin(), from.lines.begin() + count);
-    into.spots.insert(into.spots.end(), from.spots.begin(), from.spots.begin() + count);
+    const size_t known = std::min(from.spots.size(), static_cast<size_t>(count));
+    into.spots.insert(into.spots.end(), from.spots.begin(), from.spots.begin() + static_cast<std::ptrdiff_t>(known));
+    into.spots.resize(into.lines.size(), from.Here());
 }
 
 void TJumpBackPatch::Place(int id, int line) {

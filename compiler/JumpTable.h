@@ -33,14 +33,22 @@ struct SourceTracker {
 struct CodeBuf {
     int id = -1;
     std::vector<std::string> lines;
-    std::vector<SourceSpot> spots; // parallel to lines
+    // Where each line came from. Line groups written straight into `lines`
+    // get their spots at the buffer's next Add or Append (or at the end), when
+    // the scanner is still on the statement that wrote them.
+    std::vector<SourceSpot> spots;
     const SourceTracker* tracker = nullptr;
 
     void Add(std::string line) {
         lines.push_back(std::move(line));
-        spots.push_back(tracker ? tracker->Here() : SourceSpot{});
+        SyncSpots();
     }
     int Size() const { return static_cast<int>(lines.size()); }
+    SourceSpot Here() const { return tracker ? tracker->Here() : SourceSpot{}; }
+    void SyncSpots() {
+        if (spots.size() > lines.size()) spots.resize(lines.size());
+        spots.resize(lines.size(), Here());
+    }
 };
 
 struct JumpTarget {
