@@ -20,7 +20,8 @@ void TJumpBackPatch::Append(CodeBuf& into, const CodeBuf& from, int count) {
     into.SyncSpots();
     into.lines.insert(into.lines.end(), from.lines.begin(), from.lines.begin() + count);
     const size_t known = std::min(from.spots.size(), static_cast<size_t>(count));
-    into.spots.insert(into.spots.end(), from.spots.begin(), from.spots.begin() + static_cast<std::ptrdiff_t>(known));
+    into.spots.insert(into.spots.end(), from.spots.begin(),
+                      from.spots.begin() + static_cast<std::ptrdiff_t>(known));
     into.spots.resize(into.lines.size(), from.Here());
 }
 
