@@ -9,7 +9,12 @@ variables that hide outer ones, and method calls on objects of two classes.
 Each program runs twice: as it is, and with VELLOC_DEBUG=plain, which turns
 off the fused groups, the numeric plans, the lookup and member caches and the
 other shortcuts. Both runs must print the same bytes and end with the same
-status.
+status. A third run compiles with the optimizer ("-co"): its constant folding
+must not change what the program prints either (but for the line number of a
+run-time error, since the optimizer shortens the code list). The optimizer
+refuses a list with a constant division by zero, and the console runtime then
+runs nothing; such programs are not compared, and they must stay rare. The expressions use every
+arithmetic operator, "~" and unary minus.
 
 Usage: shortcuts_test.py --runtime PATH [--programs N] [--seed S]
 """
@@ -17,6 +22,7 @@ Usage: shortcuts_test.py --runtime PATH [--programs N] [--seed S]
 import argparse
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -28,7 +34,13 @@ NUMBERS = [
 TEXTS = ['"abc"', '""', '"$1F"', '"12abc"']
 NAMES = ["a", "b", "c", "d"]
 # Division and remainder by zero end a run: they come less often.
-OPERATORS = ["+", "-", "*", "==", "!=", "<", "<=", ">", ">="] * 3 + ["/", "%"]
+OPERATORS = ["+", "-", "*", "==", "!=", "<", "<=", ">", ">="] * 3 + ["/", "%", "~"]
+# The optimizer shortens the code list, so a run-time error names another line.
+ERROR_LINE = re.compile(rb"\d+ " + re.escape("行目で例外発生".encode("cp932")))
+
+
+def without_error_line(outcome):
+    return outcome[0], ERROR_LINE.sub(b"N", outcome[1])
 
 
 class Writer:
@@ -55,12 +67,14 @@ class Writer:
 
     def expression(self, size, extra=(), texts=True):
         if size <= 1:
+            if not texts and self.rng.random() < 0.1:
+                return "-%s" % self.operand(extra, texts)  # unary minus
             return self.operand(extra, texts)
         left = self.rng.randrange(1, size)
         op = self.rng.choice(OPERATORS)
         # Texts that are no numbers only meet "+" and the comparisons, which
         # take them; the other operators would end the run at once.
-        texts = texts and op not in ("-", "*", "/", "%")
+        texts = texts and op not in ("-", "*", "/", "%", "~")
         return "(%s %s %s)" % (self.expression(left, extra, texts), op, self.expression(size - left, extra, texts))
 
     def statement(self, budget, extra=()):
@@ -191,12 +205,12 @@ def write_program(rng):
     return PRELUDE + "\n".join(w.lines) + "\nprintln(arr)\nprintln(h)\n"
 
 
-def run(runtime, path, plain):
+def run(runtime, path, plain, optimize=False):
     env = dict(os.environ)
     env.pop("VELLOC_DEBUG", None)
     if plain:
         env["VELLOC_DEBUG"] = "plain"
-    proc = subprocess.run([runtime, path, "-c"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+    proc = subprocess.run([runtime, path, "-co" if optimize else "-c"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, env=env, timeout=60)
     return proc.returncode, proc.stdout
 
@@ -209,6 +223,7 @@ def main():
     args = parser.parse_args()
     rng = random.Random(args.seed)
     failures = 0
+    refused = 0
     with tempfile.TemporaryDirectory(prefix="velloc-shortcuts-") as folder:
         for n in range(args.programs):
             source = write_program(rng)
@@ -217,7 +232,11 @@ def main():
                 f.write(source)
             fast = run(args.runtime, path, False)
             plain = run(args.runtime, path, True)
-            if fast != plain:
+            folded = run(args.runtime, path, False, optimize=True)
+            if folded == (0, b""):
+                refused += 1
+                folded = plain
+            if fast != plain or without_error_line(folded) != without_error_line(plain):
                 failures += 1
                 kept = os.path.join(tempfile.gettempdir(), "velloc-shortcuts-p%d.vel" % n)
                 with open(kept, "w", newline="\r\n") as f:
@@ -225,7 +244,11 @@ def main():
                 print("DIFFERENT program %d (kept as %s): status %d / %d" % (n, kept, fast[0], plain[0]))
                 print("  with shortcuts: %r" % fast[1][-300:])
                 print("  plain:          %r" % plain[1][-300:])
-    print("%d programs, %d different" % (args.programs, failures))
+                print("  optimized:      %r" % folded[1][-300:])
+    print("%d programs, %d different, %d refused by the optimizer" % (args.programs, failures, refused))
+    if refused * 10 > args.programs:
+        print("too many programs refused by the optimizer: the comparison would prove little")
+        return 1
     return 1 if failures else 0
 
 
