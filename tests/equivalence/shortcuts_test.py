@@ -13,7 +13,8 @@ status. A third run compiles with the optimizer ("-co"): its constant folding
 must not change what the program prints either (but for the line number of a
 run-time error, since the optimizer shortens the code list). The optimizer
 refuses a list with a constant division by zero, and the console runtime then
-runs nothing; such programs are not compared, and they must stay rare. The expressions use every
+runs nothing and ends with status 2; such programs are not compared, and they
+must stay rare. The expressions use every
 arithmetic operator, "~" and unary minus.
 
 Usage: shortcuts_test.py --runtime PATH [--programs N] [--seed S]
@@ -37,6 +38,9 @@ NAMES = ["a", "b", "c", "d"]
 OPERATORS = ["+", "-", "*", "==", "!=", "<", "<=", ">", ">="] * 3 + ["/", "%", "~"]
 # The optimizer shortens the code list, so a run-time error names another line.
 ERROR_LINE = re.compile(rb"\d+ " + re.escape("行目で例外発生".encode("cp932")))
+
+
+REFUSED_STATUS = 2  # a failed compile or optimize
 
 
 def without_error_line(outcome):
@@ -233,7 +237,7 @@ def main():
             fast = run(args.runtime, path, False)
             plain = run(args.runtime, path, True)
             folded = run(args.runtime, path, False, optimize=True)
-            if folded == (0, b""):
+            if folded == (REFUSED_STATUS, b""):
                 refused += 1
                 folded = plain
             if fast != plain or without_error_line(folded) != without_error_line(plain):
