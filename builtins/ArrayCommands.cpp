@@ -96,22 +96,22 @@ std::vector<std::string> LinesOf(const Value& v) {
     throw HostFailure("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-void Cmd_Count(TZelBase& f, TZelSystem& s) {
+void Cmd_Count(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "Count")) return;
-    SetResult(f, Value::FromInteger(static_cast<int64_t>(text.lineCount())));
+    if (!TakeArg(c, text, "Count")) return;
+    SetResult(c, Value::FromInteger(static_cast<int64_t>(text.lineCount())));
 }
 
-void Cmd_Alloc(TZelBase& f, TZelSystem& s) {
+void Cmd_Alloc(CallContext& c) {
     int32_t size;
-    if (!TakeInt(f, s, size, "Alloc")) return;
-    Reference ref = TakeReference(f, s);
+    if (!TakeInt(c, size, "Alloc")) return;
+    Reference ref = TakeReference(c.frame, c.system);
     if (ref.subscripts > 0) {
-        Interpreter(s).ReportError(SJIS("配列、ハッシュの要素に確保することはできません。"));
-        DropVariableValue(f, s, "Alloc");
+        c.interpreter.ReportError(SJIS("配列、ハッシュの要素に確保することはできません。"));
+        DropVariableValue(c.frame, c.system, "Alloc");
         return;
     }
-    TVarNode& node = ListVariable(f, ref.name);
+    TVarNode& node = ListVariable(c.frame, ref.name);
     if (size <= 0) {
         node.value = Value();
     } else {
@@ -120,16 +120,16 @@ void Cmd_Alloc(TZelBase& f, TZelSystem& s) {
         text.resize(static_cast<size_t>(size), '\0');
         node.value = Value(std::move(text));
     }
-    DropVariableValue(f, s, "Alloc");
+    DropVariableValue(c.frame, c.system, "Alloc");
 }
 
-void Cmd_Insert(TZelBase& f, TZelSystem& s) {
+void Cmd_Insert(CallContext& c) {
     Value value;
     int32_t index;
-    if (!TakeArg(f, s, value, "Insert") || !TakeInt(f, s, index, "Insert")) return;
-    if (!DropVariableValue(f, s, "Insert")) return;
-    Reference ref = TakeReference(f, s);
-    TVarNode& node = ListVariable(f, ref.name);
+    if (!TakeArg(c, value, "Insert") || !TakeInt(c, index, "Insert")) return;
+    if (!DropVariableValue(c.frame, c.system, "Insert")) return;
+    Reference ref = TakeReference(c.frame, c.system);
+    TVarNode& node = ListVariable(c.frame, ref.name);
     if (index < 0 || static_cast<size_t>(index) > node.value.lineCount()) IndexOutOfBounds(index);
     std::vector<std::string> added = LinesOf(value);
     auto& lines = EditableLines(node);
@@ -137,65 +137,65 @@ void Cmd_Insert(TZelBase& f, TZelSystem& s) {
                  std::make_move_iterator(added.end()));
 }
 
-void Cmd_Delete(TZelBase& f, TZelSystem& s) {
+void Cmd_Delete(CallContext& c) {
     int32_t index;
-    if (!TakeInt(f, s, index, "Delete")) return;
-    if (!DropVariableValue(f, s, "Delete")) return;
-    Reference ref = TakeReference(f, s);
+    if (!TakeInt(c, index, "Delete")) return;
+    if (!DropVariableValue(c.frame, c.system, "Delete")) return;
+    Reference ref = TakeReference(c.frame, c.system);
     if (index < 0) IndexOutOfBounds(index);
     // The variable is named by the reference as it stands, prefix included.
-    TVarNode& node = ListVariable(f, ref.text);
+    TVarNode& node = ListVariable(c.frame, ref.text);
     auto& lines = EditableLines(node);
     if (static_cast<size_t>(index) < lines.size()) {
-        SetResult(f, Value(std::move(lines[static_cast<size_t>(index)])));
+        SetResult(c, Value(std::move(lines[static_cast<size_t>(index)])));
         lines.erase(lines.begin() + index);
     }
 }
 
-void Cmd_Shift(TZelBase& f, TZelSystem& s) {
-    if (!DropVariableValue(f, s, "Shift")) return;
-    Reference ref = TakeReference(f, s);
-    TVarNode& node = ListVariable(f, ref.name);
+void Cmd_Shift(CallContext& c) {
+    if (!DropVariableValue(c.frame, c.system, "Shift")) return;
+    Reference ref = TakeReference(c.frame, c.system);
+    TVarNode& node = ListVariable(c.frame, ref.name);
     if (node.value.lineCount() == 0) IndexOutOfBounds(0);
     auto& lines = EditableLines(node);
-    SetResult(f, Value(std::move(lines.front())));
+    SetResult(c, Value(std::move(lines.front())));
     lines.erase(lines.begin());
 }
 
-void Cmd_Pop(TZelBase& f, TZelSystem& s) {
-    if (!DropVariableValue(f, s, "Pop")) return;
-    Reference ref = TakeReference(f, s);
-    TVarNode& node = ListVariable(f, ref.name);
+void Cmd_Pop(CallContext& c) {
+    if (!DropVariableValue(c.frame, c.system, "Pop")) return;
+    Reference ref = TakeReference(c.frame, c.system);
+    TVarNode& node = ListVariable(c.frame, ref.name);
     if (node.value.lineCount() == 0) IndexOutOfBounds(-1);
     auto& lines = EditableLines(node);
-    SetResult(f, Value(std::move(lines.back())));
+    SetResult(c, Value(std::move(lines.back())));
     lines.pop_back();
 }
 
-void Cmd_Unshift(TZelBase& f, TZelSystem& s) {
+void Cmd_Unshift(CallContext& c) {
     Value value;
-    if (!TakeArg(f, s, value, "Unshift") || !DropVariableValue(f, s, "Unshift")) return;
-    Reference ref = TakeReference(f, s);
-    TVarNode& node = ListVariable(f, ref.name);
+    if (!TakeArg(c, value, "Unshift") || !DropVariableValue(c.frame, c.system, "Unshift")) return;
+    Reference ref = TakeReference(c.frame, c.system);
+    TVarNode& node = ListVariable(c.frame, ref.name);
     std::vector<std::string> added = LinesOf(value);
     auto& lines = EditableLines(node);
     lines.insert(lines.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
 
-void Cmd_Push(TZelBase& f, TZelSystem& s) {
+void Cmd_Push(CallContext& c) {
     Value value;
-    if (!TakeArg(f, s, value, "Push") || !DropVariableValue(f, s, "Push")) return;
-    Reference ref = TakeReference(f, s);
-    TVarNode& node = ListVariable(f, ref.name);
+    if (!TakeArg(c, value, "Push") || !DropVariableValue(c.frame, c.system, "Push")) return;
+    Reference ref = TakeReference(c.frame, c.system);
+    TVarNode& node = ListVariable(c.frame, ref.name);
     std::vector<std::string> added = LinesOf(value);
     LineStore& store = node.value.mutableLines();
     // appendLine keeps a hash index and tombstones right, so no compaction.
     for (auto& line : added) store.appendLine(std::move(line));
 }
 
-void Cmd_GetHashKeys(TZelBase& f, TZelSystem& s) {
+void Cmd_GetHashKeys(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "GetHashKeys")) return;
+    if (!TakeArg(c, text, "GetHashKeys")) return;
     const LineStore& store = text.lines();
     std::string keys;
     for (size_t i = 0; i < store.lines.size(); ++i) {
@@ -203,14 +203,14 @@ void Cmd_GetHashKeys(TZelBase& f, TZelSystem& s) {
         keys.append(HashLineKey(store.lines[i]));
         keys.append(kLineBreak);
     }
-    SetResult(f, Value(std::move(keys)));
+    SetResult(c, Value(std::move(keys)));
 }
 
 // Character-aware: the separator is found only where a character starts, and
 // the character boundaries are counted afresh from the front of what remains.
-void Cmd_Split(TZelBase& f, TZelSystem& s) {
+void Cmd_Split(CallContext& c) {
     Value separatorValue, textValue;
-    if (!TakeArg(f, s, separatorValue, "Split") || !TakeArg(f, s, textValue, "Split")) return;
+    if (!TakeArg(c, separatorValue, "Split") || !TakeArg(c, textValue, "Split")) return;
     std::string_view sep = separatorValue.str();
     std::string_view text = textValue.str();
     if (sep.empty() || text.empty()) return;
@@ -233,7 +233,7 @@ void Cmd_Split(TZelBase& f, TZelSystem& s) {
     if (!HasLineBreak(text)) {
         Value result;
         if (!pieces.empty()) result.mutableLines().lines = std::move(pieces);
-        SetResult(f, std::move(result));
+        SetResult(c, std::move(result));
         return;
     }
     std::string out;
@@ -241,18 +241,18 @@ void Cmd_Split(TZelBase& f, TZelSystem& s) {
         out.append(piece);
         out.append(kLineBreak);
     }
-    SetResult(f, Value(std::move(out)));
+    SetResult(c, Value(std::move(out)));
 }
 
 // Byte-wise; the rest after the last separator ends the result without a
 // line break.
-void Cmd_Cut(TZelBase& f, TZelSystem& s) {
+void Cmd_Cut(CallContext& c) {
     Value separatorValue, textValue;
-    if (!TakeArg(f, s, separatorValue, "Cut") || !TakeArg(f, s, textValue, "Cut")) return;
+    if (!TakeArg(c, separatorValue, "Cut") || !TakeArg(c, textValue, "Cut")) return;
     std::string_view sep = separatorValue.str();
     std::string_view text = textValue.str();
     if (sep.empty()) {
-        SetResult(f, textValue);
+        SetResult(c, textValue);
         return;
     }
     std::string out;
@@ -263,39 +263,39 @@ void Cmd_Cut(TZelBase& f, TZelSystem& s) {
         front = p + sep.size();
     }
     out.append(text.substr(front));
-    SetResult(f, Value(std::move(out)));
+    SetResult(c, Value(std::move(out)));
 }
 
-void Cmd_TypeOf(TZelBase& f, TZelSystem& s) {
-    Reference ref = TakeReference(f, s);
+void Cmd_TypeOf(CallContext& c) {
+    Reference ref = TakeReference(c.frame, c.system);
     Value value;
-    if (!TakeArg(f, s, value, "TypeOf")) return;
-    if (!f.variables.findVisible(NameKey(ref.name))) {
-        SetResult(f, Value("undefined"));
+    if (!TakeArg(c, value, "TypeOf")) return;
+    if (!c.frame.variables.findVisible(NameKey(ref.name))) {
+        SetResult(c, Value("undefined"));
         return;
     }
     Number n;
-    SetResult(f, Value(value.number(n) ? "number" : "string"));
+    SetResult(c, Value(value.number(n) ? "number" : "string"));
 }
 
-void Cmd_GetObject(TZelBase& f, TZelSystem& s) {
+void Cmd_GetObject(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "GetObject")) return;
+    if (!TakeArg(c, text, "GetObject")) return;
     int64_t number;
     if (!ReadInteger(text.str(), number)) return;
-    auto it = s.instances.find(number);
-    if (it == s.instances.end() || it->second->wrapper) return;
-    if (TZel_Object* descriptor = it->second->descriptor()) SetResult(f, Value(descriptor->className));
+    auto it = c.system.instances.find(number);
+    if (it == c.system.instances.end() || it->second->wrapper) return;
+    if (TZel_Object* descriptor = it->second->descriptor()) SetResult(c, Value(descriptor->className));
 }
 
-void Cmd_Gc(TZelBase& f, TZelSystem& s) {
-    Interpreter(s).CollectGarbage(f);
+void Cmd_Gc(CallContext& c) {
+    c.interpreter.CollectGarbage(c.frame);
 }
 
-void Cmd_SetGc(TZelBase& f, TZelSystem& s) {
+void Cmd_SetGc(CallContext& c) {
     Value flag;
-    if (!TakeArg(f, s, flag, "SetGC")) return;
-    s.garbageCollection = flag.isTrue();
+    if (!TakeArg(c, flag, "SetGC")) return;
+    c.system.garbageCollection = flag.isTrue();
 }
 
 } // namespace

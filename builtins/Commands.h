@@ -1,14 +1,16 @@
 // Declarations of the built-in command bodies, by family, and the helpers of
-// the calling contract that every body follows: arguments come off the front
-// of the current frame's main stack, the last argument first; a "v" argument's
-// reference waits on the interpreter's reference stack; the result is the
-// frame's result text.
+// the calling contract that every body follows: a body receives its call
+// context (engine/CallContext.h); arguments come off the front of the calling
+// frame's main stack, the last argument first; a "v" argument's reference
+// waits on the interpreter's reference stack; the result is the frame's result
+// text.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/CallContext.h"
 #include "engine/Zelmont.h"
 
 namespace velloc {
@@ -21,6 +23,16 @@ bool TakeInt(TZelBase& frame, TZelSystem& system, int32_t& out, std::string_view
 bool ToInt32(const Value& v, int32_t& out);
 void SetResult(TZelBase& frame, Value v);
 TZelmont& Interpreter(TZelSystem& system);
+// The same, for a body's call context.
+inline bool TakeArg(CallContext& c, Value& out, std::string_view displayName) {
+    return TakeArg(c.frame, c.system, out, displayName);
+}
+inline bool TakeInt(CallContext& c, int32_t& out, std::string_view displayName) {
+    return TakeInt(c.frame, c.system, out, displayName);
+}
+inline void SetResult(CallContext& c, Value v) {
+    SetResult(c.frame, std::move(v));
+}
 
 // A family's table of bodies, by registration name ("inc:1").
 struct FamilyBody {

@@ -7,30 +7,30 @@ namespace velloc {
 
 namespace {
 
-void Cmd_Print(TZelBase& f, TZelSystem& s) {
+void Cmd_Print(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "Print")) return;
-    Interpreter(s).profile().write(text.str(), true);
+    if (!TakeArg(c, text, "Print")) return;
+    c.interpreter.profile().write(text.str(), true);
 }
 
-void Cmd_Println(TZelBase& f, TZelSystem& s) {
+void Cmd_Println(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "Println")) return;
-    const RuntimeProfile& profile = Interpreter(s).profile();
+    if (!TakeArg(c, text, "Println")) return;
+    const RuntimeProfile& profile = c.interpreter.profile();
     profile.write(text.str(), false);
     profile.write("\r\n", false);
 }
 
-void Cmd_Read(TZelBase& f, TZelSystem&) {
+void Cmd_Read(CallContext& c) {
     std::string line;
     console::ReadLine(line, false);
-    SetResult(f, Value(std::move(line)));
+    SetResult(c, Value(std::move(line)));
 }
 
-void Cmd_Readln(TZelBase& f, TZelSystem&) {
+void Cmd_Readln(CallContext& c) {
     std::string line;
     console::ReadLine(line, true);
-    SetResult(f, Value(std::move(line)));
+    SetResult(c, Value(std::move(line)));
 }
 
 } // namespace

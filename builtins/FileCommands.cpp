@@ -151,12 +151,12 @@ size_t afterLastDelimiter(const std::string& path, bool withDot, bool* dot = nul
     return found;
 }
 
-void Cmd_Load(TZelBase& f, TZelSystem& s) {
+void Cmd_Load(CallContext& c) {
     Value name;
-    if (!TakeArg(f, s, name, "Load")) return;
-    ResolvedName file = resolvePacked(s, name.str());
+    if (!TakeArg(c, name, "Load")) return;
+    ResolvedName file = resolvePacked(c.system, name.str());
     if (!isRegularFile(file.os)) {
-        Interpreter(s).ReportError(FormatMessage(SJIS("ファイル`%s`は開けません。`Load`"), {file.script}));
+        c.interpreter.ReportError(FormatMessage(SJIS("ファイル`%s`は開けません。`Load`"), {file.script}));
         return;
     }
     FilePtr in(std::fopen(file.os.c_str(), "rb"));
@@ -167,12 +167,12 @@ void Cmd_Load(TZelBase& f, TZelSystem& s) {
     while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) content.append(buffer, n);
     if (std::ferror(in.get()))
         throw HostFailure(FormatMessage(SJIS("ファイル`%s`を読み込めません。"), {file.script}));
-    SetResult(f, Value(std::move(content)));
+    SetResult(c, Value(std::move(content)));
 }
 
-void Cmd_Save(TZelBase& f, TZelSystem& s) {
+void Cmd_Save(CallContext& c) {
     Value name, text;
-    if (!TakeArg(f, s, name, "Save") || !TakeArg(f, s, text, "Save")) return;
+    if (!TakeArg(c, name, "Save") || !TakeArg(c, text, "Save")) return;
     FilePtr out(std::fopen(OsPath(name.str()).c_str(), "wb"));
     if (!out) throw HostFailure(FormatMessage(SJIS("ファイル`%s`を作成できません。"), {name.str()}));
     const std::string& bytes = text.str();
@@ -181,49 +181,49 @@ void Cmd_Save(TZelBase& f, TZelSystem& s) {
     if (!ok) throw HostFailure(FormatMessage(SJIS("ファイル`%s`に書き込めません。"), {name.str()}));
 }
 
-void Cmd_DeleteFile(TZelBase& f, TZelSystem& s) {
+void Cmd_DeleteFile(CallContext& c) {
     Value path;
-    if (!TakeArg(f, s, path, "DeleteFile")) return;
-    SetResult(f, Value::FromBool(MoveToTrash(OsPath(path.str()))));
+    if (!TakeArg(c, path, "DeleteFile")) return;
+    SetResult(c, Value::FromBool(MoveToTrash(OsPath(path.str()))));
 }
 
-void Cmd_CopyFile(TZelBase& f, TZelSystem& s) {
+void Cmd_CopyFile(CallContext& c) {
     Value destination, source;
-    if (!TakeArg(f, s, destination, "CopyFile") || !TakeArg(f, s, source, "CopyFile")) return;
-    ResolvedName from = resolvePacked(s, source.str());
-    SetResult(f, Value::FromBool(copyNew(from.os, OsPath(destination.str()))));
+    if (!TakeArg(c, destination, "CopyFile") || !TakeArg(c, source, "CopyFile")) return;
+    ResolvedName from = resolvePacked(c.system, source.str());
+    SetResult(c, Value::FromBool(copyNew(from.os, OsPath(destination.str()))));
 }
 
-void Cmd_MoveFile(TZelBase& f, TZelSystem& s) {
+void Cmd_MoveFile(CallContext& c) {
     Value destination, source;
-    if (!TakeArg(f, s, destination, "MoveFile") || !TakeArg(f, s, source, "MoveFile")) return;
-    SetResult(f, Value::FromBool(moveNoReplace(OsPath(source.str()), OsPath(destination.str()))));
+    if (!TakeArg(c, destination, "MoveFile") || !TakeArg(c, source, "MoveFile")) return;
+    SetResult(c, Value::FromBool(moveNoReplace(OsPath(source.str()), OsPath(destination.str()))));
 }
 
-void Cmd_Exists(TZelBase& f, TZelSystem& s) {
+void Cmd_Exists(CallContext& c) {
     Value path;
-    if (!TakeArg(f, s, path, "Exists")) return;
+    if (!TakeArg(c, path, "Exists")) return;
     struct stat st;
-    SetResult(f, Value::FromBool(!path.empty() && stat(OsPath(path.str()).c_str(), &st) == 0));
+    SetResult(c, Value::FromBool(!path.empty() && stat(OsPath(path.str()).c_str(), &st) == 0));
 }
 
-void Cmd_IsDirectory(TZelBase& f, TZelSystem& s) {
+void Cmd_IsDirectory(CallContext& c) {
     Value path;
-    if (!TakeArg(f, s, path, "IsDirectory")) return;
+    if (!TakeArg(c, path, "IsDirectory")) return;
     struct stat st;
     bool found = !path.empty() && stat(OsPath(path.str()).c_str(), &st) == 0;
-    SetResult(f, Value::FromBool(found && S_ISDIR(st.st_mode)));
+    SetResult(c, Value::FromBool(found && S_ISDIR(st.st_mode)));
 }
 
-void Cmd_IsFile(TZelBase& f, TZelSystem& s) {
+void Cmd_IsFile(CallContext& c) {
     Value path;
-    if (!TakeArg(f, s, path, "IsFile")) return;
-    SetResult(f, Value::FromBool(!path.empty() && isRegularFile(OsPath(path.str()))));
+    if (!TakeArg(c, path, "IsFile")) return;
+    SetResult(c, Value::FromBool(!path.empty() && isRegularFile(OsPath(path.str()))));
 }
 
-void Cmd_MakeDir(TZelBase& f, TZelSystem& s) {
+void Cmd_MakeDir(CallContext& c) {
     Value path;
-    if (!TakeArg(f, s, path, "MakeDir")) return;
+    if (!TakeArg(c, path, "MakeDir")) return;
     bool made = false;
     if (!path.empty()) {
         try {
@@ -235,37 +235,37 @@ void Cmd_MakeDir(TZelBase& f, TZelSystem& s) {
             made = false;
         }
     }
-    if (!made) Interpreter(s).ReportError(FormatMessage(SJIS("フォルダ`%s`の作成に失敗。"), {path.str()}));
+    if (!made) c.interpreter.ReportError(FormatMessage(SJIS("フォルダ`%s`の作成に失敗。"), {path.str()}));
 }
 
-void Cmd_ExtractFileName(TZelBase& f, TZelSystem& s) {
+void Cmd_ExtractFileName(CallContext& c) {
     Value path;
-    if (!TakeArg(f, s, path, "ExtractFileName")) return;
-    SetResult(f, Value(path.str().substr(afterLastDelimiter(path.str(), false))));
+    if (!TakeArg(c, path, "ExtractFileName")) return;
+    SetResult(c, Value(path.str().substr(afterLastDelimiter(path.str(), false))));
 }
 
-void Cmd_ExtractFilePath(TZelBase& f, TZelSystem& s) {
+void Cmd_ExtractFilePath(CallContext& c) {
     Value path;
-    if (!TakeArg(f, s, path, "ExtractFilePath")) return;
-    SetResult(f, Value(path.str().substr(0, afterLastDelimiter(path.str(), false))));
+    if (!TakeArg(c, path, "ExtractFilePath")) return;
+    SetResult(c, Value(path.str().substr(0, afterLastDelimiter(path.str(), false))));
 }
 
-void Cmd_ExtractFileExt(TZelBase& f, TZelSystem& s) {
+void Cmd_ExtractFileExt(CallContext& c) {
     Value path;
-    if (!TakeArg(f, s, path, "ExtractFileExt")) return;
+    if (!TakeArg(c, path, "ExtractFileExt")) return;
     bool dot;
     size_t after = afterLastDelimiter(path.str(), true, &dot);
-    SetResult(f, dot ? Value(path.str().substr(after - 1)) : Value());
+    SetResult(c, dot ? Value(path.str().substr(after - 1)) : Value());
 }
 
-void Cmd_ChangeFileExt(TZelBase& f, TZelSystem& s) {
+void Cmd_ChangeFileExt(CallContext& c) {
     Value extension, path;
-    if (!TakeArg(f, s, extension, "ChangeFileExt") || !TakeArg(f, s, path, "ChangeFileExt")) return;
+    if (!TakeArg(c, extension, "ChangeFileExt") || !TakeArg(c, path, "ChangeFileExt")) return;
     bool dot;
     size_t after = afterLastDelimiter(path.str(), true, &dot);
     std::string changed = dot ? path.str().substr(0, after - 1) : path.str();
     changed += extension.str();
-    SetResult(f, Value(std::move(changed)));
+    SetResult(c, Value(std::move(changed)));
 }
 
 } // namespace

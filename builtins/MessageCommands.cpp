@@ -6,24 +6,26 @@ namespace velloc {
 
 namespace {
 
-void Cmd_Error(TZelBase& f, TZelSystem& s) {
+void Cmd_Error(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "Error")) return;
-    Interpreter(s).ReportError(text.str());
+    if (!TakeArg(c, text, "Error")) return;
+    c.interpreter.ReportError(text.str());
 }
 
-void Cmd_SystemTime(TZelBase& f, TZelSystem&) { SetResult(f, Value(std::to_string(MillisecondClock()))); }
+void Cmd_SystemTime(CallContext& c) {
+    SetResult(c, Value(std::to_string(MillisecondClock())));
+}
 
 // The console runtime has no windows of its own and delivers no window
 // messages: after the argument checks the message goes nowhere and the result
 // is 0, as for window 0.
-void Cmd_SendMessage(TZelBase& f, TZelSystem& s) {
+void Cmd_SendMessage(CallContext& c) {
     Value lparam, wparam;
     int32_t message, window;
-    if (!TakeArg(f, s, lparam, "SendMessage") || !TakeArg(f, s, wparam, "SendMessage")) return;
-    if (!TakeInt(f, s, message, "SendMessage")) return;
-    if (!TakeInt(f, s, window, "SendMessage")) return;
-    SetResult(f, Value("0"));
+    if (!TakeArg(c, lparam, "SendMessage") || !TakeArg(c, wparam, "SendMessage")) return;
+    if (!TakeInt(c, message, "SendMessage")) return;
+    if (!TakeInt(c, window, "SendMessage")) return;
+    SetResult(c, Value("0"));
 }
 
 } // namespace

@@ -57,17 +57,17 @@ void StepVariable(TZelBase& f, TZelSystem& s, bool withStep, bool subtract) {
     Interpreter(s).WriteBack(Value::FromNumber(subtract ? value - step : value + step));
 }
 
-void Cmd_Inc1(TZelBase& f, TZelSystem& s) {
-    StepVariable(f, s, false, false);
+void Cmd_Inc1(CallContext& c) {
+    StepVariable(c.frame, c.system, false, false);
 }
-void Cmd_Inc2(TZelBase& f, TZelSystem& s) {
-    StepVariable(f, s, true, false);
+void Cmd_Inc2(CallContext& c) {
+    StepVariable(c.frame, c.system, true, false);
 }
-void Cmd_Dec1(TZelBase& f, TZelSystem& s) {
-    StepVariable(f, s, false, true);
+void Cmd_Dec1(CallContext& c) {
+    StepVariable(c.frame, c.system, false, true);
 }
-void Cmd_Dec2(TZelBase& f, TZelSystem& s) {
-    StepVariable(f, s, true, true);
+void Cmd_Dec2(CallContext& c) {
+    StepVariable(c.frame, c.system, true, true);
 }
 
 enum class Rounding { Round, Trunc, Floor, Ceil };
@@ -99,24 +99,24 @@ void RoundNumber(TZelBase& f, TZelSystem& s, Rounding mode, std::string_view dis
     SetResult(f, Value::FromNumber(r));
 }
 
-void Cmd_Round(TZelBase& f, TZelSystem& s) {
-    RoundNumber(f, s, Rounding::Round, "Round");
+void Cmd_Round(CallContext& c) {
+    RoundNumber(c.frame, c.system, Rounding::Round, "Round");
 }
-void Cmd_Trunc(TZelBase& f, TZelSystem& s) {
-    RoundNumber(f, s, Rounding::Trunc, "Trunc");
+void Cmd_Trunc(CallContext& c) {
+    RoundNumber(c.frame, c.system, Rounding::Trunc, "Trunc");
 }
-void Cmd_Floor(TZelBase& f, TZelSystem& s) {
-    RoundNumber(f, s, Rounding::Floor, "Floor");
+void Cmd_Floor(CallContext& c) {
+    RoundNumber(c.frame, c.system, Rounding::Floor, "Floor");
 }
-void Cmd_Ceil(TZelBase& f, TZelSystem& s) {
-    RoundNumber(f, s, Rounding::Ceil, "Ceil");
+void Cmd_Ceil(CallContext& c) {
+    RoundNumber(c.frame, c.system, Rounding::Ceil, "Ceil");
 }
 
-void Cmd_Abs(TZelBase& f, TZelSystem& s) {
+void Cmd_Abs(CallContext& c) {
     Value arg;
     Number x = 0;
-    if (!TakeArg(f, s, arg, "Abs") || !ReadNumberArgument(s, arg, x, "Abs")) return;
-    SetResult(f, Value::FromNumber(std::fabs(x)));
+    if (!TakeArg(c, arg, "Abs") || !ReadNumberArgument(c.system, arg, x, "Abs")) return;
+    SetResult(c, Value::FromNumber(std::fabs(x)));
 }
 
 enum class Trig { Sin, Cos, Tan };
@@ -144,22 +144,22 @@ void Trigonometry(TZelBase& f, TZelSystem& s, Trig function, std::string_view di
     SetResult(f, Value::FromNumber(r));
 }
 
-void Cmd_Sin(TZelBase& f, TZelSystem& s) {
-    Trigonometry(f, s, Trig::Sin, "Sin");
+void Cmd_Sin(CallContext& c) {
+    Trigonometry(c.frame, c.system, Trig::Sin, "Sin");
 }
-void Cmd_Cos(TZelBase& f, TZelSystem& s) {
-    Trigonometry(f, s, Trig::Cos, "Cos");
+void Cmd_Cos(CallContext& c) {
+    Trigonometry(c.frame, c.system, Trig::Cos, "Cos");
 }
-void Cmd_Tan(TZelBase& f, TZelSystem& s) {
-    Trigonometry(f, s, Trig::Tan, "Tan");
+void Cmd_Tan(CallContext& c) {
+    Trigonometry(c.frame, c.system, Trig::Tan, "Tan");
 }
 
-void Cmd_DegToRad(TZelBase& f, TZelSystem& s) {
+void Cmd_DegToRad(CallContext& c) {
     Value arg;
     Number x = 0;
     // The display name is quoted in this command's message.
-    if (!TakeArg(f, s, arg, "DegToRad") || !ReadNumberArgument(s, arg, x, "`DegToRad`")) return;
-    SetResult(f, Value::FromNumber(x * (std::numbers::pi_v<Number> / 180)));
+    if (!TakeArg(c, arg, "DegToRad") || !ReadNumberArgument(c.system, arg, x, "`DegToRad`")) return;
+    SetResult(c, Value::FromNumber(x * (std::numbers::pi_v<Number> / 180)));
 }
 
 } // namespace

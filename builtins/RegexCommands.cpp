@@ -649,14 +649,14 @@ void RunRegex(TZelBase& f, TZelSystem& s, const char* displayName, Operation ope
     SetResult(f, Value(std::move(result)));
 }
 
-void Cmd_ReMatch(TZelBase& f, TZelSystem& s) {
-    RunRegex(f, s, "ReMatch", Match);
+void Cmd_ReMatch(CallContext& c) {
+    RunRegex(c.frame, c.system, "ReMatch", Match);
 }
-void Cmd_ReReplace(TZelBase& f, TZelSystem& s) {
-    RunRegex(f, s, "ReReplace", Substitute);
+void Cmd_ReReplace(CallContext& c) {
+    RunRegex(c.frame, c.system, "ReReplace", Substitute);
 }
-void Cmd_ReSplit(TZelBase& f, TZelSystem& s) {
-    RunRegex(f, s, "ReSplit", Split);
+void Cmd_ReSplit(CallContext& c) {
+    RunRegex(c.frame, c.system, "ReSplit", Split);
 }
 
 } // namespace

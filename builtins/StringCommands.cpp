@@ -31,9 +31,9 @@ Value PositionValue(int64_t position) {
     return Value::FromInteger(position);
 }
 
-void Cmd_Trim(TZelBase& f, TZelSystem& s) {
+void Cmd_Trim(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "Trim")) return;
+    if (!TakeArg(c, text, "Trim")) return;
     // Space and every control byte; a trail byte is never below 0x40, so no
     // double-byte character is cut.
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
@@ -43,38 +43,38 @@ void Cmd_Trim(TZelBase& f, TZelSystem& s) {
     size_t end = t.size();
     while (end > first && blank(t[end - 1])) --end;
     if (first == 0 && end == t.size()) {
-        SetResult(f, std::move(text));
+        SetResult(c, std::move(text));
         return;
     }
-    SetResult(f, Value(t.substr(first, end - first)));
+    SetResult(c, Value(t.substr(first, end - first)));
 }
 
-void Cmd_Length(TZelBase& f, TZelSystem& s) {
+void Cmd_Length(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "Length")) return;
-    SetResult(f, PositionValue(CharLength(text.str())));
+    if (!TakeArg(c, text, "Length")) return;
+    SetResult(c, PositionValue(CharLength(text.str())));
 }
 
-void Cmd_ByteLength(TZelBase& f, TZelSystem& s) {
+void Cmd_ByteLength(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "ByteLength")) return;
-    SetResult(f, PositionValue(static_cast<int64_t>(text.str().size())));
+    if (!TakeArg(c, text, "ByteLength")) return;
+    SetResult(c, PositionValue(static_cast<int64_t>(text.str().size())));
 }
 
-void Cmd_Pos(TZelBase& f, TZelSystem& s) {
+void Cmd_Pos(CallContext& c) {
     Value text, pattern;
-    if (!TakeArg(f, s, text, "Pos") || !TakeArg(f, s, pattern, "Pos")) return;
-    SetResult(f, PositionValue(CharPos(pattern.str(), text.str())));
+    if (!TakeArg(c, text, "Pos") || !TakeArg(c, pattern, "Pos")) return;
+    SetResult(c, PositionValue(CharPos(pattern.str(), text.str())));
 }
 
 // A plain byte search: a match may begin on the second byte of a character.
-void Cmd_BytePos(TZelBase& f, TZelSystem& s) {
+void Cmd_BytePos(CallContext& c) {
     Value text, pattern;
-    if (!TakeArg(f, s, text, "BytePos") || !TakeArg(f, s, pattern, "BytePos")) return;
+    if (!TakeArg(c, text, "BytePos") || !TakeArg(c, pattern, "BytePos")) return;
     const std::string& t = text.str();
     const std::string& p = pattern.str();
     size_t found = p.empty() ? std::string::npos : t.find(p);
-    SetResult(f, PositionValue(found == std::string::npos ? 0 : static_cast<int64_t>(found) + 1));
+    SetResult(c, PositionValue(found == std::string::npos ? 0 : static_cast<int64_t>(found) + 1));
 }
 
 // Case mapping; as with a zero-terminated buffer, the result ends at the
@@ -87,11 +87,11 @@ void MapCase(TZelBase& f, TZelSystem& s, bool upper) {
     SetResult(f, Value(upper ? UpperText(t) : LowerText(t)));
 }
 
-void Cmd_UpperCase(TZelBase& f, TZelSystem& s) {
-    MapCase(f, s, true);
+void Cmd_UpperCase(CallContext& c) {
+    MapCase(c.frame, c.system, true);
 }
-void Cmd_LowerCase(TZelBase& f, TZelSystem& s) {
-    MapCase(f, s, false);
+void Cmd_LowerCase(CallContext& c) {
+    MapCase(c.frame, c.system, false);
 }
 
 enum class Piece { Left, Right, Middle };
@@ -146,43 +146,43 @@ void TakePiece(TZelBase& f, TZelSystem& s, Piece piece, bool bytes, std::string_
     SetResult(f, Value(std::move(taken)));
 }
 
-void Cmd_Left(TZelBase& f, TZelSystem& s) {
-    TakePiece(f, s, Piece::Left, false, "Left");
+void Cmd_Left(CallContext& c) {
+    TakePiece(c.frame, c.system, Piece::Left, false, "Left");
 }
-void Cmd_Right(TZelBase& f, TZelSystem& s) {
-    TakePiece(f, s, Piece::Right, false, "Right");
+void Cmd_Right(CallContext& c) {
+    TakePiece(c.frame, c.system, Piece::Right, false, "Right");
 }
-void Cmd_Substring(TZelBase& f, TZelSystem& s) {
-    TakePiece(f, s, Piece::Middle, false, "Substring");
+void Cmd_Substring(CallContext& c) {
+    TakePiece(c.frame, c.system, Piece::Middle, false, "Substring");
 }
-void Cmd_ByteLeft(TZelBase& f, TZelSystem& s) {
-    TakePiece(f, s, Piece::Left, true, "ByteLeft");
+void Cmd_ByteLeft(CallContext& c) {
+    TakePiece(c.frame, c.system, Piece::Left, true, "ByteLeft");
 }
-void Cmd_ByteRight(TZelBase& f, TZelSystem& s) {
-    TakePiece(f, s, Piece::Right, true, "ByteRight");
+void Cmd_ByteRight(CallContext& c) {
+    TakePiece(c.frame, c.system, Piece::Right, true, "ByteRight");
 }
-void Cmd_ByteSubstring(TZelBase& f, TZelSystem& s) {
-    TakePiece(f, s, Piece::Middle, true, "ByteSubstring");
+void Cmd_ByteSubstring(CallContext& c) {
+    TakePiece(c.frame, c.system, Piece::Middle, true, "ByteSubstring");
 }
 
 // chr: one byte below 256, otherwise the two bytes (code div 256) mod 256 and
 // code mod 256; a negative code gives nothing.
-void Cmd_Chr(TZelBase& f, TZelSystem& s) {
+void Cmd_Chr(CallContext& c) {
     int32_t code = 0;
-    if (!TakeInt(f, s, code, "Chr") || code < 0) return;
+    if (!TakeInt(c, code, "Chr") || code < 0) return;
     if (code < 256) {
-        SetResult(f, Value(std::string(1, static_cast<char>(code))));
+        SetResult(c, Value(std::string(1, static_cast<char>(code))));
         return;
     }
-    SetResult(f, Value(CharFromCode(static_cast<uint16_t>(code & 0xFFFF))));
+    SetResult(c, Value(CharFromCode(static_cast<uint16_t>(code & 0xFFFF))));
 }
 
-void Cmd_Ord(TZelBase& f, TZelSystem& s) {
+void Cmd_Ord(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "Ord") || text.empty()) return;
+    if (!TakeArg(c, text, "Ord") || text.empty()) return;
     const std::string& t = text.str();
     const unsigned char head = static_cast<unsigned char>(t[0]);
-    SetResult(f, Value::FromInteger(IsLeadByte(head) ? CharCode(t) : head));
+    SetResult(c, Value::FromInteger(IsLeadByte(head) ? CharCode(t) : head));
 }
 
 // Takes new, old and the text (the last argument first).
@@ -192,38 +192,39 @@ bool TakeReplaceArgs(TZelBase& f, TZelSystem& s, Value& text, Value& oldText, Va
            TakeArg(f, s, text, displayName);
 }
 
-void Cmd_Replace(TZelBase& f, TZelSystem& s) {
+void Cmd_Replace(CallContext& c) {
     Value text, oldText, newText;
-    if (!TakeReplaceArgs(f, s, text, oldText, newText, "Replace")) return;
-    SetResult(f, Value(ReplaceText(text.str(), oldText.str(), newText.str(), true)));
+    if (!TakeReplaceArgs(c.frame, c.system, text, oldText, newText, "Replace")) return;
+    SetResult(c, Value(ReplaceText(text.str(), oldText.str(), newText.str(), true)));
 }
 
-void Cmd_ReplaceOne(TZelBase& f, TZelSystem& s) {
+void Cmd_ReplaceOne(CallContext& c) {
     int32_t n = 0;
     Value text, oldText, newText;
-    if (!TakeInt(f, s, n, "ReplaceOne") || !TakeReplaceArgs(f, s, text, oldText, newText, "ReplaceOne"))
+    if (!TakeInt(c, n, "ReplaceOne") ||
+        !TakeReplaceArgs(c.frame, c.system, text, oldText, newText, "ReplaceOne"))
         return;
-    SetResult(f, Value(ReplaceNth(text.str(), oldText.str(), newText.str(), n)));
+    SetResult(c, Value(ReplaceNth(text.str(), oldText.str(), newText.str(), n)));
 }
 
-void Cmd_ReplaceFirst(TZelBase& f, TZelSystem& s) {
+void Cmd_ReplaceFirst(CallContext& c) {
     Value text, oldText, newText;
-    if (!TakeReplaceArgs(f, s, text, oldText, newText, "ReplaceFirst")) return;
-    SetResult(f, Value(ReplaceNth(text.str(), oldText.str(), newText.str(), 1)));
+    if (!TakeReplaceArgs(c.frame, c.system, text, oldText, newText, "ReplaceFirst")) return;
+    SetResult(c, Value(ReplaceNth(text.str(), oldText.str(), newText.str(), 1)));
 }
 
-void Cmd_ReplaceLast(TZelBase& f, TZelSystem& s) {
+void Cmd_ReplaceLast(CallContext& c) {
     Value text, oldText, newText;
-    if (!TakeReplaceArgs(f, s, text, oldText, newText, "ReplaceLast")) return;
-    SetResult(f, Value(ReplaceLast(text.str(), oldText.str(), newText.str())));
+    if (!TakeReplaceArgs(c.frame, c.system, text, oldText, newText, "ReplaceLast")) return;
+    SetResult(c, Value(ReplaceLast(text.str(), oldText.str(), newText.str())));
 }
 
-void Cmd_Refrain(TZelBase& f, TZelSystem& s) {
+void Cmd_Refrain(CallContext& c) {
     int32_t n = 0;
     Value text;
-    if (!TakeInt(f, s, n, "Refrain") || !TakeArg(f, s, text, "Refrain")) return;
+    if (!TakeInt(c, n, "Refrain") || !TakeArg(c, text, "Refrain")) return;
     try {
-        SetResult(f, Value(RepeatText(text.str(), n)));
+        SetResult(c, Value(RepeatText(text.str(), n)));
     } catch (const std::length_error&) {
         throw HostFailure(SJIS("メモリーが足りません。"));
     }

@@ -11,9 +11,9 @@ namespace velloc {
 
 namespace {
 
-TObj_CDate* Self(TZelSystem& system) {
-    auto* d = ClassPart<TObj_CDate>(system, "CDate");
-    if (!d) system.interpreter->ReportError(FormatMessage(SJIS("プロパティ呼び出しに失敗。`%s`"), {"CDate"}));
+TObj_CDate* Self(CallContext& c) {
+    auto* d = ClassPart<TObj_CDate>(c, "CDate");
+    if (!d) c.interpreter.ReportError(FormatMessage(SJIS("プロパティ呼び出しに失敗。`%s`"), {"CDate"}));
     return d;
 }
 
@@ -25,8 +25,8 @@ std::string Field(int value, bool pad, int width = 2) {
 
 // Formats the current local time with a picture: y year, m month, d day,
 // h hour, n minute, s second; "/" and ":" are the date and time separators.
-void Now(TZelBase& frame, TZelSystem& system, const char* picture) {
-    TObj_CDate* d = Self(system);
+void Now(CallContext& c, const char* picture) {
+    TObj_CDate* d = Self(c);
     if (!d) return;
     std::time_t now = std::time(nullptr);
     std::tm t{};
@@ -43,34 +43,50 @@ void Now(TZelBase& frame, TZelSystem& system, const char* picture) {
         default: out.push_back(*p); break;
         }
     }
-    frame.result.append(out);
+    c.frame.result.append(out);
 }
 
-void Create(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
-    EnterInstance(system, NewWithObjectPeer<TObj_CDate>(owner), result);
+void Create(CallContext& c, MemberResult& result) {
+    EnterInstance(c.system, NewWithObjectPeer<TObj_CDate>(c.owner), result);
 }
 
-void NowMember(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "h:n:s"); }
-void Today(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "y/m/d"); }
-void Year(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "y"); }
-void Month(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "m"); }
-void Date(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "d"); }
-void Hour(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "h"); }
-void Minute(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "n"); }
-void Second(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) { Now(f, s, "s"); }
+void NowMember(CallContext& c, MemberResult&) {
+    Now(c, "h:n:s");
+}
+void Today(CallContext& c, MemberResult&) {
+    Now(c, "y/m/d");
+}
+void Year(CallContext& c, MemberResult&) {
+    Now(c, "y");
+}
+void Month(CallContext& c, MemberResult&) {
+    Now(c, "m");
+}
+void Date(CallContext& c, MemberResult&) {
+    Now(c, "d");
+}
+void Hour(CallContext& c, MemberResult&) {
+    Now(c, "h");
+}
+void Minute(CallContext& c, MemberResult&) {
+    Now(c, "n");
+}
+void Second(CallContext& c, MemberResult&) {
+    Now(c, "s");
+}
 
-void AddZero(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult& result) {
-    TObj_CDate* d = Self(system);
+void AddZero(CallContext& c, MemberResult& result) {
+    TObj_CDate* d = Self(c);
     if (!d) return;
-    if (frame.propertySet) {
+    if (c.frame.propertySet) {
         Value v;
-        if (!system.interpreter->TakeArgument(v)) return;
-        frame.propertySet = false;
+        if (!c.interpreter.TakeArgument(v)) return;
+        c.frame.propertySet = false;
         d->addZero = v.isTrue();
         result.code = MemberResult::PropertyAssigned;
         return;
     }
-    frame.result.append(d->addZero ? "1" : "0");
+    c.frame.result.append(d->addZero ? "1" : "0");
 }
 
 } // namespace

@@ -7,30 +7,30 @@ namespace velloc {
 
 namespace {
 
-void Create(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
-    EnterInstance(system, new TObj_CObject(owner), result);
+void Create(CallContext& c, MemberResult& result) {
+    EnterInstance(c.system, new TObj_CObject(c.owner), result);
 }
 
-void ClassName(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult& result) {
-    if (frame.propertySet) {
-        frame.propertySet = false;
+void ClassName(CallContext& c, MemberResult& result) {
+    if (c.frame.propertySet) {
+        c.frame.propertySet = false;
         result.code = MemberResult::ReadOnly;
         return;
     }
-    frame.result.append(system.memberClassName);
+    c.frame.result.append(c.memberClass);
 }
 
-void Gc(TZel_Object* owner, TZelBase& frame, TZelSystem& system, MemberResult& result) {
-    auto* cls = static_cast<TZel_CObject*>(owner);
-    if (frame.propertySet) {
+void Gc(CallContext& c, MemberResult& result) {
+    auto* cls = static_cast<TZel_CObject*>(c.owner);
+    if (c.frame.propertySet) {
         Value v;
-        if (!system.interpreter->TakeArgument(v, "CObject.gc")) return;
-        frame.propertySet = false;
+        if (!c.interpreter.TakeArgument(v, "CObject.gc")) return;
+        c.frame.propertySet = false;
         cls->gcSwitch = !(v.str() == "0");
         result.code = MemberResult::PropertyAssigned;
         return;
     }
-    frame.result.append(cls->gcSwitch ? "1" : "0");
+    c.frame.result.append(cls->gcSwitch ? "1" : "0");
 }
 
 } // namespace

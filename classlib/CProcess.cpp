@@ -9,17 +9,16 @@ namespace velloc {
 
 namespace {
 
-TObj_CProcess* Self(TZelSystem& system) {
-    auto* p = ClassPart<TObj_CProcess>(system, "CProcess");
-    if (!p)
-        system.interpreter->ReportError(FormatMessage(SJIS("プロパティ呼び出しに失敗。`%s`"), {"CProcess"}));
+TObj_CProcess* Self(CallContext& c) {
+    auto* p = ClassPart<TObj_CProcess>(c, "CProcess");
+    if (!p) c.interpreter.ReportError(FormatMessage(SJIS("プロパティ呼び出しに失敗。`%s`"), {"CProcess"}));
     return p;
 }
 
 TObj_CProcess* NewInstance(TZel_Object* owner) { return NewWithObjectPeer<TObj_CProcess>(owner); }
 
-void Create(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
-    EnterInstance(system, NewInstance(owner), result);
+void Create(CallContext& c, MemberResult& result) {
+    EnterInstance(c.system, NewInstance(c.owner), result);
 }
 
 // The new object is a wrapper entry whose result may go unused: a `start`
@@ -32,35 +31,35 @@ void StartWith(TZel_Object* owner, TZelSystem& system, MemberResult& result, con
     EnterInstance(system, p, result, true);
 }
 
-void Start1(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
+void Start1(CallContext& c, MemberResult& result) {
     Value command;
-    if (!system.interpreter->TakeArgument(command)) return;
-    StartWith(owner, system, result, command, Value());
+    if (!c.interpreter.TakeArgument(command)) return;
+    StartWith(c.owner, c.system, result, command, Value());
 }
 
-void Start2(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
+void Start2(CallContext& c, MemberResult& result) {
     Value arguments, command;
-    if (!system.interpreter->TakeArgument(arguments) || !system.interpreter->TakeArgument(command)) return;
-    StartWith(owner, system, result, command, arguments);
+    if (!c.interpreter.TakeArgument(arguments) || !c.interpreter.TakeArgument(command)) return;
+    StartWith(c.owner, c.system, result, command, arguments);
 }
 
-void ProcessId(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult&) {
-    if (frame.propertySet) {
-        frame.propertySet = false;
-        system.interpreter->ReportError(SJIS("CProcess.ProcessIDは読み取り専用プロパティです。"));
+void ProcessId(CallContext& c, MemberResult&) {
+    if (c.frame.propertySet) {
+        c.frame.propertySet = false;
+        c.interpreter.ReportError(SJIS("CProcess.ProcessIDは読み取り専用プロパティです。"));
         return;
     }
-    TObj_CProcess* p = Self(system);
+    TObj_CProcess* p = Self(c);
     if (!p) return;
-    frame.result.append(std::to_string(p->launcher->id()));
+    c.frame.result.append(std::to_string(p->launcher->id()));
 }
 
-void WaitForExit0(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    if (TObj_CProcess* p = Self(system)) p->launcher->WaitForExit();
+void WaitForExit0(CallContext& c, MemberResult&) {
+    if (TObj_CProcess* p = Self(c)) p->launcher->WaitForExit();
 }
 
-void WaitForExit1(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    TZelmont& z = *system.interpreter;
+void WaitForExit1(CallContext& c, MemberResult&) {
+    TZelmont& z = c.interpreter;
     Value time;
     if (!z.TakeArgument(time)) return;
     int32_t milliseconds;
@@ -69,7 +68,7 @@ void WaitForExit1(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
             SJIS("CProcess.WaitForExit(Time)--Timeには整数値を指定してください。`%s`"), {time.str()}));
         return;
     }
-    if (TObj_CProcess* p = Self(system)) p->launcher->WaitForExit(milliseconds);
+    if (TObj_CProcess* p = Self(c)) p->launcher->WaitForExit(milliseconds);
 }
 
 } // namespace

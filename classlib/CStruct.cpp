@@ -50,7 +50,9 @@ bool IntegerArgument(const Value& v, int32_t& out) {
 
 namespace {
 
-TObj_CStruct* Self(TZelSystem& system) { return ClassPart<TObj_CStruct>(system, "CStruct"); }
+TObj_CStruct* Self(CallContext& c) {
+    return ClassPart<TObj_CStruct>(c, "CStruct");
+}
 
 // Reports a receiver that is no CStruct, and a field that does not lie wholly
 // inside the buffer; a true result means the bytes [pos, pos+width) exist.
@@ -78,12 +80,12 @@ bool TakePos(TZelSystem& system, std::string_view messageFormat, int32_t& pos, V
     return true;
 }
 
-void Create(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
-    EnterInstance(system, NewWithObjectPeer<TObj_CStruct>(owner), result);
+void Create(CallContext& c, MemberResult& result) {
+    EnterInstance(c.system, NewWithObjectPeer<TObj_CStruct>(c.owner), result);
 }
 
-void GetMem(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    TZelmont& z = *system.interpreter;
+void GetMem(CallContext& c, MemberResult&) {
+    TZelmont& z = c.interpreter;
     Value sizeText;
     if (!z.TakeArgument(sizeText)) return;
     int32_t size;
@@ -91,8 +93,8 @@ void GetMem(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
         z.ReportError(FormatMessage(SJIS("CStruct.GetMem--引数には数値を渡してください。`%s`"), {sizeText.str()}));
         return;
     }
-    TObj_CStruct* s = Self(system);
-    if (!FieldInside(system, s, "GetMem", 0, 0)) return;
+    TObj_CStruct* s = Self(c);
+    if (!FieldInside(c.system, s, "GetMem", 0, 0)) return;
     s->buffer.resize(static_cast<size_t>(size), '\0');
 }
 
@@ -103,8 +105,9 @@ struct FieldWrite {
     size_t width;
 };
 
-void WriteField(TZelSystem& system, const FieldWrite& field) {
-    TZelmont& z = *system.interpreter;
+void WriteField(CallContext& c, const FieldWrite& field) {
+    TZelSystem& system = c.system;
+    TZelmont& z = c.interpreter;
     Value posText, valueText;
     if (!z.TakeArgument(posText) || !z.TakeArgument(valueText)) return;
     int32_t value, pos;
@@ -116,27 +119,27 @@ void WriteField(TZelSystem& system, const FieldWrite& field) {
         z.ReportError(FormatMessage(Utf8ToCp932(field.posMessage), {posText.str()}));
         return;
     }
-    TObj_CStruct* s = Self(system);
+    TObj_CStruct* s = Self(c);
     if (!FieldInside(system, s, field.member, pos, field.width)) return;
     uint32_t u = static_cast<uint32_t>(value);
     for (size_t k = 0; k < field.width; ++k) s->buffer[static_cast<size_t>(pos) + k] = static_cast<char>((u >> (8 * k)) & 0xFF);
 }
 
-void WriteInt(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    WriteField(system, {"WriteInt", "メンバ設定に失敗。Int型宣言の部分に`%s`が来ました。",
-                        "CStruct.WriteInt--書き込み位置は整数値で指定してください。`%s`", 4});
+void WriteInt(CallContext& c, MemberResult&) {
+    WriteField(c, {"WriteInt", "メンバ設定に失敗。Int型宣言の部分に`%s`が来ました。",
+                   "CStruct.WriteInt--書き込み位置は整数値で指定してください。`%s`", 4});
 }
-void WriteByte(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    WriteField(system, {"WriteByte", "メンバ設定に失敗。Byte型宣言の部分に`%s`が来ました。",
-                        "CStruct.WriteByte--書き込み位置は整数値で指定してください。`%s`", 1});
+void WriteByte(CallContext& c, MemberResult&) {
+    WriteField(c, {"WriteByte", "メンバ設定に失敗。Byte型宣言の部分に`%s`が来ました。",
+                   "CStruct.WriteByte--書き込み位置は整数値で指定してください。`%s`", 1});
 }
-void WriteWord(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    WriteField(system, {"WriteWord", "メンバ設定に失敗。Word型宣言の部分に`%s`が来ました。",
-                        "CStruct.WriteWord--書き込み位置は整数値で指定してください。`%s`", 2});
+void WriteWord(CallContext& c, MemberResult&) {
+    WriteField(c, {"WriteWord", "メンバ設定に失敗。Word型宣言の部分に`%s`が来ました。",
+                   "CStruct.WriteWord--書き込み位置は整数値で指定してください。`%s`", 2});
 }
-void WriteDWord(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    WriteField(system, {"WriteDWord", "メンバ設定に失敗。DWORD型宣言の部分に`%s`が来ました。",
-                        "CStruct.WriteDWord--書き込み位置は整数値で指定してください。`%s`", 4});
+void WriteDWord(CallContext& c, MemberResult&) {
+    WriteField(c, {"WriteDWord", "メンバ設定に失敗。DWORD型宣言の部分に`%s`が来ました。",
+                   "CStruct.WriteDWord--書き込み位置は整数値で指定してください。`%s`", 4});
 }
 
 uint32_t ReadBytes(const TObj_CStruct* s, int32_t pos, size_t width) {
@@ -146,12 +149,13 @@ uint32_t ReadBytes(const TObj_CStruct* s, int32_t pos, size_t width) {
     return u;
 }
 
-void ReadField(TZelBase& frame, TZelSystem& system, const char* member, const char* posMessage, size_t width,
-               bool isSigned) {
+void ReadField(CallContext& c, const char* member, const char* posMessage, size_t width, bool isSigned) {
+    TZelBase& frame = c.frame;
+    TZelSystem& system = c.system;
     int32_t pos;
     Value posText;
     if (!TakePos(system, posMessage, pos, posText)) return;
-    TObj_CStruct* s = Self(system);
+    TObj_CStruct* s = Self(c);
     if (!FieldInside(system, s, member, pos, width)) return;
     uint32_t u = ReadBytes(s, pos, width);
     int64_t n = isSigned ? static_cast<int64_t>(static_cast<int32_t>(u)) : static_cast<int64_t>(u);
@@ -163,84 +167,89 @@ void ReadField(TZelBase& frame, TZelSystem& system, const char* member, const ch
     }
 }
 
-void ReadInt(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) {
-    ReadField(f, s, "ReadInt", "CStruct.ReadInt--読み込み位置は整数値で指定してください。`%s`", 4, true);
+void ReadInt(CallContext& c, MemberResult&) {
+    ReadField(c, "ReadInt", "CStruct.ReadInt--読み込み位置は整数値で指定してください。`%s`", 4, true);
 }
-void ReadByte(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) {
-    ReadField(f, s, "ReadByte", "CStruct.ReadByte--読み込み位置は整数値で指定してください。`%s`", 1, false);
+void ReadByte(CallContext& c, MemberResult&) {
+    ReadField(c, "ReadByte", "CStruct.ReadByte--読み込み位置は整数値で指定してください。`%s`", 1, false);
 }
-void ReadWord(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) {
-    ReadField(f, s, "ReadWord", "CStruct.ReadWord--読み込み位置は整数値で指定してください。`%s`", 2, false);
+void ReadWord(CallContext& c, MemberResult&) {
+    ReadField(c, "ReadWord", "CStruct.ReadWord--読み込み位置は整数値で指定してください。`%s`", 2, false);
 }
-void ReadDWord(TZel_Object*, TZelBase& f, TZelSystem& s, MemberResult&) {
-    ReadField(f, s, "ReadDWord", "CStruct.ReadDWord--読み込み位置は整数値で指定してください。`%s`", 4, false);
+void ReadDWord(CallContext& c, MemberResult&) {
+    ReadField(c, "ReadDWord", "CStruct.ReadDWord--読み込み位置は整数値で指定してください。`%s`", 4, false);
 }
 
-void WriteChar(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    TZelmont& z = *system.interpreter;
+void WriteChar(CallContext& c, MemberResult&) {
+    TZelmont& z = c.interpreter;
     int32_t pos;
     Value posText, text;
-    if (!TakePos(system, "CStruct.WriteChar--書き込み位置は整数値で指定してください。`%s`", pos, posText)) return;
+    if (!TakePos(c.system, "CStruct.WriteChar--書き込み位置は整数値で指定してください。`%s`", pos, posText))
+        return;
     if (!z.TakeArgument(text)) return;
-    TObj_CStruct* s = Self(system);
-    if (!FieldInside(system, s, "WriteChar", pos, 1)) return;
+    TObj_CStruct* s = Self(c);
+    if (!FieldInside(c.system, s, "WriteChar", pos, 1)) return;
     s->buffer[static_cast<size_t>(pos)] = text.str().empty() ? '\0' : text.str()[0];
 }
 
-void ReadChar(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult&) {
+void ReadChar(CallContext& c, MemberResult&) {
     int32_t pos;
     Value posText;
-    if (!TakePos(system, "CStruct.ReadChar--読み込み位置は整数値で指定してください。`%s`", pos, posText)) return;
-    TObj_CStruct* s = Self(system);
-    if (!FieldInside(system, s, "ReadChar", pos, 1)) return;
-    frame.result.append(std::string_view(&s->buffer[static_cast<size_t>(pos)], 1));
+    if (!TakePos(c.system, "CStruct.ReadChar--読み込み位置は整数値で指定してください。`%s`", pos, posText))
+        return;
+    TObj_CStruct* s = Self(c);
+    if (!FieldInside(c.system, s, "ReadChar", pos, 1)) return;
+    c.frame.result.append(std::string_view(&s->buffer[static_cast<size_t>(pos)], 1));
 }
 
-void WritePChar(TZel_Object*, TZelBase&, TZelSystem& system, MemberResult&) {
-    TZelmont& z = *system.interpreter;
+void WritePChar(CallContext& c, MemberResult&) {
+    TZelmont& z = c.interpreter;
     int32_t pos;
     Value posText, text;
-    if (!TakePos(system, "CStruct.WritePChar--書き込み位置は整数値で指定してください。`%s`", pos, posText)) return;
+    if (!TakePos(c.system, "CStruct.WritePChar--書き込み位置は整数値で指定してください。`%s`", pos, posText))
+        return;
     if (!z.TakeArgument(text)) return;
     std::string_view bytes = text.str();
     bytes = bytes.substr(0, bytes.find('\0'));
-    TObj_CStruct* s = Self(system);
-    if (!FieldInside(system, s, "WritePChar", pos, bytes.size() + 1)) return;
+    TObj_CStruct* s = Self(c);
+    if (!FieldInside(c.system, s, "WritePChar", pos, bytes.size() + 1)) return;
     std::copy(bytes.begin(), bytes.end(), s->buffer.begin() + pos);
     s->buffer[static_cast<size_t>(pos) + bytes.size()] = '\0';
 }
 
-void ReadPChar(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult&) {
+void ReadPChar(CallContext& c, MemberResult&) {
     int32_t pos;
     Value posText;
-    if (!TakePos(system, "CStruct.ReadPChar--読み込み位置は整数値で指定してください。`%s`", pos, posText)) return;
-    TObj_CStruct* s = Self(system);
-    if (!FieldInside(system, s, "ReadPChar", pos, 1)) return;
+    if (!TakePos(c.system, "CStruct.ReadPChar--読み込み位置は整数値で指定してください。`%s`", pos, posText))
+        return;
+    TObj_CStruct* s = Self(c);
+    if (!FieldInside(c.system, s, "ReadPChar", pos, 1)) return;
     std::string_view rest(s->buffer);
     rest.remove_prefix(static_cast<size_t>(pos));
     size_t zero = rest.find('\0');
     if (zero == std::string_view::npos) {
         // The text runs to the end of the buffer without its zero byte.
-        system.interpreter->ReportError(FormatMessage(
-            SJIS("CStruct.%s--位置`%s`のフィールドはバッファ(%sバイト)の範囲外です。"),
-            {"ReadPChar", std::to_string(pos + static_cast<int32_t>(rest.size())), std::to_string(s->buffer.size())}));
+        c.interpreter.ReportError(
+            FormatMessage(SJIS("CStruct.%s--位置`%s`のフィールドはバッファ(%sバイト)の範囲外です。"),
+                          {"ReadPChar", std::to_string(pos + static_cast<int32_t>(rest.size())),
+                           std::to_string(s->buffer.size())}));
         return;
     }
-    frame.result.append(rest.substr(0, zero));
+    c.frame.result.append(rest.substr(0, zero));
 }
 
-void ValueProperty(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult& result) {
-    TObj_CStruct* s = Self(system);
-    if (!FieldInside(system, s, "Value", 0, 0)) return;
-    if (frame.propertySet) {
+void ValueProperty(CallContext& c, MemberResult& result) {
+    TObj_CStruct* s = Self(c);
+    if (!FieldInside(c.system, s, "Value", 0, 0)) return;
+    if (c.frame.propertySet) {
         Value v;
-        if (!system.interpreter->TakeArgument(v)) return;
-        frame.propertySet = false;
+        if (!c.interpreter.TakeArgument(v)) return;
+        c.frame.propertySet = false;
         s->buffer = v.str();
         result.code = MemberResult::PropertyAssigned;
         return;
     }
-    frame.result.append(s->buffer);
+    c.frame.result.append(s->buffer);
 }
 
 } // namespace

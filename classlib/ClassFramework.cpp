@@ -11,7 +11,9 @@ void EnterInstance(TZelSystem& system, TZel_ObjectBase* instance, MemberResult& 
     result.freeIfUnused = freeIfUnused;
 }
 
-void StandardFree(TZel_Object*, TZelBase&, TZelSystem&, MemberResult& result) { result.code = MemberResult::FreeReceiver; }
+void StandardFree(CallContext&, MemberResult& result) {
+    result.code = MemberResult::FreeReceiver;
+}
 
 bool BelongsTo(const TZel_ObjectBase* object, std::string_view className) {
     std::string folded = LowerText(className);

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "engine/CallContext.h"
 #include "engine/ObjectModel.h"
 #include "engine/ZelBase.h"
 
@@ -15,7 +16,7 @@ namespace velloc {
 void EnterInstance(TZelSystem& system, TZel_ObjectBase* instance, MemberResult& result, bool freeIfUnused = false);
 
 // The standard destructor: the member call frees the receiver.
-void StandardFree(TZel_Object* owner, TZelBase& frame, TZelSystem& system, MemberResult& result);
+void StandardFree(CallContext& c, MemberResult& result);
 
 // Whether an object, or any instance reached by following its peers, has a
 // class of that name (any case).
@@ -25,8 +26,9 @@ bool BelongsTo(const TZel_ObjectBase* object, std::string_view className);
 // named library class; null when the chain ends first.
 TZel_ObjectBase* FindClassPart(TZel_ObjectBase* receiver, std::string_view className);
 
-template <typename T> T* ClassPart(TZelSystem& system, std::string_view className) {
-    return dynamic_cast<T*>(FindClassPart(system.currentObject, className));
+// The receiver's part of the named library class, as T; null when it has none.
+template <typename T> T* ClassPart(CallContext& c, std::string_view className) {
+    return dynamic_cast<T*>(FindClassPart(c.receiver, className));
 }
 
 } // namespace velloc

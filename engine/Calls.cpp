@@ -1,6 +1,7 @@
 // Call targets of `cmd` lines: built-in commands, user functions, indirect
 // calls through a variable, and member accesses; returns from calls; the
 // class declaration lines' last step.
+#include "engine/CallContext.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
@@ -61,7 +62,8 @@ void TZelmont::CallTarget(std::string_view target) {
             continue;
         }
         if (CommandBody body = commands_.Find(name)) {
-            body(frame(), system_);
+            CallContext call{*this, frame(), system_, name};
+            body(call);
             return;
         }
         int64_t line = userCommands_.FunctionLine(name);
@@ -341,12 +343,16 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             notFound(*name);
             return;
         }
-        // Kept where FreeInstance can see it: the body may free that object.
-        savedObjects_.push_back(system_.currentObject);
-        system_.currentObject = (isSuper && instance) ? instance->peer() : instance;
         bool used = resultUsed();
         MemberResult result;
-        member->body(member->owner, f, system_, result);
+        CallContext call{*this,
+                         f,
+                         system_,
+                         *name,
+                         (isSuper && instance) ? instance->peer() : instance,
+                         member->owner,
+                         system_.memberClassName};
+        member->body(call, result);
         switch (result.code) {
         case MemberResult::ObjectMade:
             if (result.object) {
@@ -374,8 +380,6 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         default:
             break;
         }
-        system_.currentObject = savedObjects_.back();
-        savedObjects_.pop_back();
         return;
     }
     // A field: its value lives with the instance (or, used through the

@@ -215,10 +215,10 @@ bool Call(const ImportedFunction& function, std::vector<Value>& arguments, std::
 }
 
 // The body of every imported function.
-void Cmd_DllCall(TZelBase& frame, TZelSystem& system) {
-    TZelmont& z = Interpreter(system);
+void Cmd_DllCall(CallContext& c) {
+    TZelmont& z = c.interpreter;
     // A call through a function reference names the variable that holds it.
-    std::string name = system.currentCommand;
+    std::string name(c.name);
     for (int depth = 0; depth < 64 && !name.empty() && name[0] == '\\'; ++depth) {
         TVarNode* node = z.FindVisible(NameKey(std::string_view(name).substr(1)));
         if (!node) break;
@@ -230,20 +230,20 @@ void Cmd_DllCall(TZelBase& frame, TZelSystem& system) {
 
     const ImportedFunction& function = item->second;
     size_t count = function.signature.size() - 1;
-    if (frame.mainStack.size() < count) {
+    if (c.frame.mainStack.size() < count) {
         z.ReportError(SJIS("DLL呼び出しエラー"));
         return;
     }
     // The arguments were pushed last first: the first value taken is the last one.
     std::vector<Value> arguments(count);
-    for (size_t i = count; i-- > 0;) arguments[i] = frame.mainStack.takeFront();
+    for (size_t i = count; i-- > 0;) arguments[i] = c.frame.mainStack.takeFront();
 
     std::string out;
     if (!Call(function, arguments, out)) {
         z.ReportError(SJIS("DLL呼び出しエラー"));
         return;
     }
-    frame.result.append(out);
+    c.frame.result.append(out);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/LineGroups.h"
+#include "engine/CallContext.h"
 #include "engine/Debug.h"
 #include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
@@ -312,7 +313,8 @@ struct Handlers {
             l.cacheStamp = z.tableStamp_;
         }
         if (l.cachedBody) {
-            l.cachedBody(f, z.system_);
+            CallContext call{z, f, z.system_, l.operand};
+            l.cachedBody(call);
             return;
         }
         if (l.cachedFunctionLine >= 0) {

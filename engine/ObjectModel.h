@@ -30,7 +30,10 @@ struct MemberResult {
     bool freeIfUnused = false;
 };
 
-using MemberBody = void (*)(TZel_Object* owner, TZelBase& frame, TZelSystem& system, MemberResult& result);
+struct CallContext;
+// A native member body: the call context names the receiver and the owning
+// descriptor (engine/CallContext.h).
+using MemberBody = void (*)(CallContext& call, MemberResult& result);
 
 struct TZel_MethodInfo {
     int64_t startLine = -1;

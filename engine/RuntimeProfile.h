@@ -28,10 +28,12 @@ class TZel_Object;
 class TZel_ObjectBase;
 class TZelmont;
 
+struct CallContext;
+
 // A native command body: takes its arguments from the front of the calling
 // frame's main stack (last argument first) and leaves its value in the frame's
-// result text.
-using CommandBody = void (*)(TZelBase& frame, TZelSystem& system);
+// result text; the call context (engine/CallContext.h) gives it both.
+using CommandBody = void (*)(CallContext& call);
 
 // Parameter kinds: one letter per argument, "n" a value argument, "v" a
 // variable argument that the body may write back.

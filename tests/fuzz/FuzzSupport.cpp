@@ -95,11 +95,11 @@ namespace {
 
 // A stand-in body: takes its n arguments as the real command does and gives
 // the empty text.
-template <int n> void Cmd_StandIn(TZelBase& f, TZelSystem& s) {
+template <int n> void Cmd_StandIn(CallContext& c) {
     Value argument;
     for (int i = 0; i < n; ++i)
-        if (!TakeArg(f, s, argument, s.currentCommand)) return;
-    SetResult(f, Value());
+        if (!TakeArg(c, argument, c.name)) return;
+    SetResult(c, Value());
 }
 
 const CommandEntry kStandIns[] = {

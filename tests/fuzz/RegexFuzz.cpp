@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/CallContext.h"
 #include "engine/Zelmont.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -27,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TZelBase& frame = interpreter.frame();
             frame.mainStack.append(Value(std::string(expression))); // the last argument comes off first
             frame.mainStack.append(Value(std::string(text)));
-            interpreter.system().currentCommand = command;
-            body(frame, interpreter.system());
+            CallContext context(interpreter, frame, interpreter.system(), command);
+            body(context);
             if (!frame.mainStack.empty()) Finding(std::string(command) + " left arguments on the stack");
             frame.result.clear();
         }

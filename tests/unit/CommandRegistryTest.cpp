@@ -6,8 +6,8 @@
 using namespace velloc;
 
 namespace {
-void BodyA(TZelBase&, TZelSystem&) {}
-void BodyB(TZelBase&, TZelSystem&) {}
+void BodyA(CallContext&) {}
+void BodyB(CallContext&) {}
 } // namespace
 
 TEST(TZelCommand, RegisteringAgainReplacesAndMovesToTheEnd) {

@@ -16,8 +16,8 @@ using namespace velloc::test;
 namespace {
 
 // live(): the engine's heap blocks alive now.
-void Cmd_Live(TZelBase& f, TZelSystem&) {
-    SetResult(f, Value(std::to_string(LeakCounter::Live())));
+void Cmd_Live(CallContext& c) {
+    SetResult(c, Value(std::to_string(LeakCounter::Live())));
 }
 
 const CommandEntry kProbe[] = {Command("live", "", Cmd_Live)};

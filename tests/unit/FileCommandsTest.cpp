@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/CallContext.h"
 #include "engine/HostFailure.h"
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
@@ -70,7 +71,8 @@ class FileCommands : public ::testing::Test {
         TZelBase& frame = interpreter->frame();
         frame.result.clear();
         for (auto it = args.rbegin(); it != args.rend(); ++it) frame.mainStack.append(Value(*it));
-        body(frame, interpreter->system());
+        CallContext context{*interpreter, frame, interpreter->system(), command};
+        body(context);
         EXPECT_TRUE(frame.mainStack.empty());
         return frame.result.str();
     }

@@ -27,33 +27,33 @@ Seen seen;
 // pump(tail, code): runs code as a handler while this body is suspended;
 // its tail argument is taken only afterwards, and its result text is begun
 // before, so both must survive the handler.
-void Cmd_Pump(TZelBase& f, TZelSystem& s) {
+void Cmd_Pump(CallContext& c) {
     Value code, tail;
-    if (!TakeArg(f, s, code, "pump")) return;
-    f.result.append("[");
-    InvocationResult r = Interpreter(s).InvokeCode(code.str());
+    if (!TakeArg(c, code, "pump")) return;
+    c.frame.result.append("[");
+    InvocationResult r = c.interpreter.InvokeCode(code.str());
     seen.completed.push_back(r.completed);
-    if (!TakeArg(f, s, tail, "pump")) return;
-    f.result.append(tail.str() + "]");
+    if (!TakeArg(c, tail, "pump")) return;
+    c.frame.result.append(tail.str() + "]");
 }
 
 // pumpas(code): runs code with the nested sender as its event sender.
-void Cmd_PumpAs(TZelBase& f, TZelSystem& s) {
+void Cmd_PumpAs(CallContext& c) {
     Value code;
-    if (!TakeArg(f, s, code, "pumpas")) return;
-    seen.completed.push_back(Interpreter(s).InvokeCode(code.str(), seen.nestedSender).completed);
+    if (!TakeArg(c, code, "pumpas")) return;
+    seen.completed.push_back(c.interpreter.InvokeCode(code.str(), seen.nestedSender).completed);
 }
 
 // keep(code): the host keeps a handler to run later.
-void Cmd_Keep(TZelBase& f, TZelSystem& s) {
+void Cmd_Keep(CallContext& c) {
     Value code;
-    if (TakeArg(f, s, code, "keep")) seen.kept.push_back(code.str());
+    if (TakeArg(c, code, "keep")) seen.kept.push_back(code.str());
 }
 
 // senderof(): the event sender's object number, or "none".
-void Cmd_SenderOf(TZelBase& f, TZelSystem& s) {
-    TZel_ObjectBase* sender = Interpreter(s).eventSender();
-    SetResult(f, Value(sender ? std::to_string(sender->objectNumber()) : std::string("none")));
+void Cmd_SenderOf(CallContext& c) {
+    TZel_ObjectBase* sender = c.interpreter.eventSender();
+    SetResult(c, Value(sender ? std::to_string(sender->objectNumber()) : std::string("none")));
 }
 
 const CommandEntry kHostFamily[] = {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/CallContext.h"
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
 #include "tests/unit/TestSupport.h"
@@ -32,7 +33,8 @@ class RegexCommands : public ::testing::Test {
         TZelBase& frame = interpreter.frame();
         frame.mainStack.append(Value(expression)); // the last argument comes off first
         frame.mainStack.append(Value(text));
-        body(frame, interpreter.system());
+        CallContext context{interpreter, frame, interpreter.system(), command};
+        body(context);
         EXPECT_TRUE(frame.mainStack.empty());
         return frame.result.str();
     }

@@ -18,17 +18,17 @@ using namespace velloc::test;
 
 namespace {
 
-void Cmd_Twice(TZelBase& f, TZelSystem& s) {
+void Cmd_Twice(CallContext& c) {
     int32_t n;
-    if (!TakeInt(f, s, n, "Twice")) return;
-    SetResult(f, Value(std::to_string(2 * static_cast<int64_t>(n))));
+    if (!TakeInt(c, n, "Twice")) return;
+    SetResult(c, Value(std::to_string(2 * static_cast<int64_t>(n))));
 }
 
 // Appends its second argument to the variable named by the first.
-void Cmd_Append(TZelBase& f, TZelSystem& s) {
+void Cmd_Append(CallContext& c) {
     Value target, tail;
-    if (!TakeArg(f, s, tail, "Append") || !TakeArg(f, s, target, "Append")) return;
-    Interpreter(s).WriteBack(Value(target.str() + tail.str()));
+    if (!TakeArg(c, tail, "Append") || !TakeArg(c, target, "Append")) return;
+    c.interpreter.WriteBack(Value(target.str() + tail.str()));
 }
 
 const CommandEntry kExtraFamily[] = {
@@ -43,22 +43,22 @@ class TObj_CCounter : public TObj_CObject {
     int64_t count = 0;
 };
 
-void CounterCreate(TZel_Object* owner, TZelBase&, TZelSystem& system, MemberResult& result) {
-    EnterInstance(system, NewWithObjectPeer<TObj_CCounter>(owner), result);
+void CounterCreate(CallContext& c, MemberResult& result) {
+    EnterInstance(c.system, NewWithObjectPeer<TObj_CCounter>(c.owner), result);
 }
 
-void CounterNext(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult&) {
-    auto* counter = ClassPart<TObj_CCounter>(system, "CCounter");
+void CounterNext(CallContext& c, MemberResult&) {
+    auto* counter = ClassPart<TObj_CCounter>(c, "CCounter");
     if (!counter) return;
-    frame.result.append(std::to_string(++counter->count));
+    c.frame.result.append(std::to_string(++counter->count));
 }
 
-void CounterStep(TZel_Object*, TZelBase& frame, TZelSystem& system, MemberResult&) {
-    auto* counter = ClassPart<TObj_CCounter>(system, "CCounter");
+void CounterStep(CallContext& c, MemberResult&) {
+    auto* counter = ClassPart<TObj_CCounter>(c, "CCounter");
     Value by;
-    if (!counter || !Interpreter(system).TakeArgument(by, "CCounter.Step")) return;
+    if (!counter || !c.interpreter.TakeArgument(by, "CCounter.Step")) return;
     counter->count += std::stoll(by.str());
-    frame.result.append(std::to_string(counter->count));
+    c.frame.result.append(std::to_string(counter->count));
 }
 
 LibraryClassEntry CounterClass() {
