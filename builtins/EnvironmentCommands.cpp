@@ -13,35 +13,35 @@ namespace {
 // The value of an environment variable, "" when it is not set. Names and
 // values cross the boundary to the operating system, so they are converted
 // like file names.
-void Cmd_GetEnv(TZelBase& f, TZelSystem& s) {
+void Cmd_GetEnv(CallContext& c) {
     Value name;
-    if (!TakeArg(f, s, name, "GetEnv")) return;
+    if (!TakeArg(c, name, "GetEnv")) return;
     const char* value = std::getenv(Cp932ToUtf8(name.str()).c_str());
-    SetResult(f, Value(value ? Utf8ToCp932(value) : std::string()));
+    SetResult(c, Value(value ? Utf8ToCp932(value) : std::string()));
 }
 
 // The script's arguments, one per line.
-void Cmd_Args(TZelBase& f, TZelSystem& s) {
+void Cmd_Args(CallContext& c) {
     std::string lines;
-    for (const std::string& argument : Interpreter(s).profile().scriptArguments) {
+    for (const std::string& argument : c.interpreter.profile().scriptArguments) {
         lines += argument;
         lines += "\r\n";
     }
-    SetResult(f, Value(std::move(lines)));
+    SetResult(c, Value(std::move(lines)));
 }
 
 // Ends the program as its end does; the runtime exits with the code's low
 // eight bits, as the operating system keeps them.
-void Cmd_Exit(TZelBase& f, TZelSystem& s) {
+void Cmd_Exit(CallContext& c) {
     int32_t code = 0;
-    if (!TakeInt(f, s, code, "Exit")) return;
-    Interpreter(s).EndProgram(code & 0xFF);
+    if (!TakeInt(c, code, "Exit")) return;
+    c.interpreter.EndProgram(code & 0xFF);
 }
 
 // "1" when no further byte can be read from standard input. It waits for the
 // next byte (or the end) and leaves it to be read.
-void Cmd_Eof(TZelBase& f, TZelSystem&) {
-    SetResult(f, Value::FromBool(console::AtEnd()));
+void Cmd_Eof(CallContext& c) {
+    SetResult(c, Value::FromBool(console::AtEnd()));
 }
 
 } // namespace

@@ -17,13 +17,13 @@ namespace {
 
 // The names in a folder ("." and ".." left out), sorted by their Shift-JIS
 // bytes, one per line. A folder that cannot be read is a run-time error.
-void Cmd_ListFiles(TZelBase& f, TZelSystem& s) {
+void Cmd_ListFiles(CallContext& c) {
     Value folder;
-    if (!TakeArg(f, s, folder, "ListFiles")) return;
+    if (!TakeArg(c, folder, "ListFiles")) return;
     std::string path = folder.str().empty() ? std::string(".") : OsPath(folder.str());
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
     if (!dir) {
-        Interpreter(s).ReportError(
+        c.interpreter.ReportError(
             FormatMessage(SJIS("フォルダ`%s`を開けません。`ListFiles`"), {folder.str()}));
         return;
     }
@@ -39,14 +39,14 @@ void Cmd_ListFiles(TZelBase& f, TZelSystem& s) {
         out += name;
         out += "\r\n";
     }
-    SetResult(f, Value(std::move(out)));
+    SetResult(c, Value(std::move(out)));
 }
 
 // appendfile(text, file): the arguments in the order of save. The file is
 // created when it does not exist.
-void Cmd_AppendFile(TZelBase& f, TZelSystem& s) {
+void Cmd_AppendFile(CallContext& c) {
     Value name, text;
-    if (!TakeArg(f, s, name, "AppendFile") || !TakeArg(f, s, text, "AppendFile")) return;
+    if (!TakeArg(c, name, "AppendFile") || !TakeArg(c, text, "AppendFile")) return;
     std::FILE* out = std::fopen(OsPath(name.str()).c_str(), "ab");
     if (!out) throw HostFailure(FormatMessage(SJIS("ファイル`%s`を作成できません。"), {name.str()}));
     const std::string& bytes = text.str();

@@ -18,20 +18,20 @@ std::string JoinWithBreaks(const std::vector<std::string>& lines) {
     return out;
 }
 
-void Cmd_Sort(TZelBase& f, TZelSystem& s) {
+void Cmd_Sort(CallContext& c) {
     Value list;
-    if (!TakeArg(f, s, list, "Sort")) return;
+    if (!TakeArg(c, list, "Sort")) return;
     std::vector<std::string> lines;
     SplitLines(list.str(), lines);
     std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
         return std::string_view(a) < std::string_view(b); // unsigned bytes: Shift-JIS code order
     });
-    SetResult(f, Value(JoinWithBreaks(lines)));
+    SetResult(c, Value(JoinWithBreaks(lines)));
 }
 
-void Cmd_SortNumbers(TZelBase& f, TZelSystem& s) {
+void Cmd_SortNumbers(CallContext& c) {
     Value list;
-    if (!TakeArg(f, s, list, "SortNumbers")) return;
+    if (!TakeArg(c, list, "SortNumbers")) return;
     std::vector<std::string> lines;
     SplitLines(list.str(), lines);
     std::vector<std::pair<Number, size_t>> keys;
@@ -39,7 +39,7 @@ void Cmd_SortNumbers(TZelBase& f, TZelSystem& s) {
     for (size_t i = 0; i < lines.size(); ++i) {
         Number n = 0;
         if (!Value(lines[i]).number(n)) {
-            Interpreter(s).ReportError(
+            c.interpreter.ReportError(
                 FormatMessage(SJIS("SortNumbersの引数には数値を指定してください。`%s`"), {lines[i]}));
             return;
         }
@@ -50,12 +50,12 @@ void Cmd_SortNumbers(TZelBase& f, TZelSystem& s) {
     std::vector<std::string> sorted;
     sorted.reserve(lines.size());
     for (const auto& key : keys) sorted.push_back(std::move(lines[key.second]));
-    SetResult(f, Value(JoinWithBreaks(sorted)));
+    SetResult(c, Value(JoinWithBreaks(sorted)));
 }
 
-void Cmd_Join(TZelBase& f, TZelSystem& s) {
+void Cmd_Join(CallContext& c) {
     Value list, separator;
-    if (!TakeArg(f, s, separator, "Join") || !TakeArg(f, s, list, "Join")) return;
+    if (!TakeArg(c, separator, "Join") || !TakeArg(c, list, "Join")) return;
     std::vector<std::string> lines;
     SplitLines(list.str(), lines);
     std::string out;
@@ -63,7 +63,7 @@ void Cmd_Join(TZelBase& f, TZelSystem& s) {
         if (i > 0) out += separator.str();
         out += lines[i];
     }
-    SetResult(f, Value(std::move(out)));
+    SetResult(c, Value(std::move(out)));
 }
 
 } // namespace

@@ -23,51 +23,51 @@ std::mt19937_64& Generator() {
     return generator;
 }
 
-void Cmd_Sqrt(TZelBase& f, TZelSystem& s) {
+void Cmd_Sqrt(CallContext& c) {
     Value arg;
     Number x = 0;
-    if (!TakeArg(f, s, arg, "Sqrt") || !ReadNumber(s, arg, x, "Sqrt")) return;
+    if (!TakeArg(c, arg, "Sqrt") || !ReadNumber(c.system, arg, x, "Sqrt")) return;
     if (x < 0) {
-        Interpreter(s).ReportError(
+        c.interpreter.ReportError(
             FormatMessage(SJIS("Sqrtの引数には0以上の数値を指定してください。`%s`"), {arg.str()}));
         return;
     }
-    SetResult(f, Value::FromNumber(std::sqrt(x)));
+    SetResult(c, Value::FromNumber(std::sqrt(x)));
 }
 
 // pow(x, y): x to the power y. A result that is no number (a negative base
 // with a fraction for exponent) or that overflows is an error, not a text
 // such as "nan".
-void Cmd_Pow(TZelBase& f, TZelSystem& s) {
+void Cmd_Pow(CallContext& c) {
     Value base, exponent;
-    if (!TakeArg(f, s, exponent, "Pow") || !TakeArg(f, s, base, "Pow")) return;
+    if (!TakeArg(c, exponent, "Pow") || !TakeArg(c, base, "Pow")) return;
     Number x = 0, y = 0;
-    if (!ReadNumber(s, base, x, "Pow") || !ReadNumber(s, exponent, y, "Pow")) return;
+    if (!ReadNumber(c.system, base, x, "Pow") || !ReadNumber(c.system, exponent, y, "Pow")) return;
     Number r = std::pow(x, y);
     if (!std::isfinite(r)) {
-        Interpreter(s).ReportError(
+        c.interpreter.ReportError(
             FormatMessage(SJIS("Powの結果は数値になりません。`%s`,`%s`"), {base.str(), exponent.str()}));
         return;
     }
-    SetResult(f, Value::FromNumber(r));
+    SetResult(c, Value::FromNumber(r));
 }
 
 // random(n): a whole number from 0 to n-1.
-void Cmd_Random(TZelBase& f, TZelSystem& s) {
+void Cmd_Random(CallContext& c) {
     int32_t n = 0;
-    if (!TakeInt(f, s, n, "Random")) return;
+    if (!TakeInt(c, n, "Random")) return;
     if (n < 1) {
-        Interpreter(s).ReportError(
+        c.interpreter.ReportError(
             FormatMessage(SJIS("Randomの引数には1以上の数値を指定してください。`%s`"), {std::to_string(n)}));
         return;
     }
     std::uniform_int_distribution<int32_t> pick(0, n - 1);
-    SetResult(f, Value::FromInteger(pick(Generator())));
+    SetResult(c, Value::FromInteger(pick(Generator())));
 }
 
-void Cmd_Randomize(TZelBase& f, TZelSystem& s) {
+void Cmd_Randomize(CallContext& c) {
     int32_t seed = 0;
-    if (!TakeInt(f, s, seed, "Randomize")) return;
+    if (!TakeInt(c, seed, "Randomize")) return;
     Generator().seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
 }
 

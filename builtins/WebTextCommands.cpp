@@ -20,9 +20,9 @@ int HexDigit(unsigned char b) {
     return -1;
 }
 
-void Cmd_UrlEncode(TZelBase& f, TZelSystem& s) {
+void Cmd_UrlEncode(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "UrlEncode")) return;
+    if (!TakeArg(c, text, "UrlEncode")) return;
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char b : text.str()) {
@@ -36,14 +36,14 @@ void Cmd_UrlEncode(TZelBase& f, TZelSystem& s) {
             out.push_back(kHex[b & 15]);
         }
     }
-    SetResult(f, Value(std::move(out)));
+    SetResult(c, Value(std::move(out)));
 }
 
 // "+" becomes a blank and %XX its byte; a "%" not followed by two hex digits
 // is kept as it is.
-void Cmd_UrlDecode(TZelBase& f, TZelSystem& s) {
+void Cmd_UrlDecode(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "UrlDecode")) return;
+    if (!TakeArg(c, text, "UrlDecode")) return;
     const std::string& in = text.str();
     std::string out;
     for (size_t i = 0; i < in.size(); ++i) {
@@ -57,14 +57,14 @@ void Cmd_UrlDecode(TZelBase& f, TZelSystem& s) {
             out.push_back(static_cast<char>(b));
         }
     }
-    SetResult(f, Value(std::move(out)));
+    SetResult(c, Value(std::move(out)));
 }
 
 // The five characters that HTML gives a meaning. None of them is ever the
 // second byte of a Shift-JIS character, so the text is scanned byte by byte.
-void Cmd_HtmlEscape(TZelBase& f, TZelSystem& s) {
+void Cmd_HtmlEscape(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "HtmlEscape")) return;
+    if (!TakeArg(c, text, "HtmlEscape")) return;
     std::string out;
     for (char c : text.str()) {
         switch (c) {
@@ -88,21 +88,21 @@ void Cmd_HtmlEscape(TZelBase& f, TZelSystem& s) {
             break;
         }
     }
-    SetResult(f, Value(std::move(out)));
+    SetResult(c, Value(std::move(out)));
 }
 
-void Cmd_ToUtf8(TZelBase& f, TZelSystem& s) {
+void Cmd_ToUtf8(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "ToUtf8")) return;
-    SetResult(f, Value(Cp932ToUtf8(text.str())));
+    if (!TakeArg(c, text, "ToUtf8")) return;
+    SetResult(c, Value(Cp932ToUtf8(text.str())));
 }
 
-void Cmd_FromUtf8(TZelBase& f, TZelSystem& s) {
+void Cmd_FromUtf8(CallContext& c) {
     Value text;
-    if (!TakeArg(f, s, text, "FromUtf8")) return;
+    if (!TakeArg(c, text, "FromUtf8")) return;
     std::string_view bytes = text.str();
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3); // a byte-order mark is no character
-    SetResult(f, Value(Utf8ToCp932(bytes)));
+    SetResult(c, Value(Utf8ToCp932(bytes)));
 }
 
 } // namespace
