@@ -22,7 +22,6 @@
 // first match (with or without "g"); resplit splits as Perl's split with the
 // limit 2000 does.
 #include <cstring>
-#include <iconv.h>
 #include <memory>
 #include <vector>
 
@@ -31,148 +30,12 @@
 
 #include "builtins/Commands.h"
 #include "engine/TextHelpers.h"
+#include "platform/CodePoints.h"
 #include "platform/Encoding.h"
 
 namespace velloc {
 
 namespace {
-
-// --- Shift-JIS characters as code points ---------------------------------
-
-constexpr uint32_t kPrivateSingle = 0xF0000; // + byte
-constexpr uint32_t kPrivatePair = 0x100000;  // + lead * 256 + trail
-
-class CodePointTable {
-  public:
-    static const CodePointTable& instance() {
-        static const CodePointTable table;
-        return table;
-    }
-    uint32_t single(unsigned char b) const { return single_[b]; }
-    uint32_t pair(unsigned char lead, unsigned char trail) const {
-        return pairs_[static_cast<size_t>(leadIndex(lead)) * 256 + trail];
-    }
-    // The Shift-JIS bytes of a code point, or "" when it has none.
-    std::string encode(uint32_t cp) const {
-        if (cp < 0x80) return std::string(1, static_cast<char>(cp));
-        if (cp >= kPrivatePair && cp < kPrivatePair + 0x10000) {
-            return {static_cast<char>((cp - kPrivatePair) >> 8),
-                    static_cast<char>((cp - kPrivatePair) & 0xFF)};
-        }
-        if (cp >= kPrivateSingle && cp < kPrivateSingle + 0x100)
-            return std::string(1, static_cast<char>(cp - kPrivateSingle));
-        return convertFromUnicode(cp);
-    }
-
-  private:
-    static int leadIndex(unsigned char lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
-
-    CodePointTable() {
-        toUnicode_ = iconv_open("UTF-32LE", "CP932");
-        fromUnicode_ = iconv_open("CP932", "UTF-32LE");
-        for (int b = 0; b < 256; ++b) {
-            char bytes[1] = {static_cast<char>(b)};
-            single_[b] = b < 0x80 ? static_cast<uint32_t>(b) : roundTrip(bytes, 1, kPrivateSingle + b);
-        }
-        pairs_.resize(60 * 256);
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-            for (int trail = 0; trail < 256; ++trail) {
-                char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                pairs_[static_cast<size_t>(leadIndex(static_cast<unsigned char>(lead))) * 256 + trail] =
-                    roundTrip(bytes, 2, kPrivatePair + static_cast<uint32_t>(lead * 256 + trail));
-            }
-        }
-    }
-
-    uint32_t roundTrip(const char* bytes, size_t length, uint32_t fallback) const {
-        if (toUnicode_ == reinterpret_cast<iconv_t>(-1)) return fallback;
-        iconv(toUnicode_, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(bytes);
-        size_t inLeft = length;
-        unsigned char out[8];
-        char* dst = reinterpret_cast<char*>(out);
-        size_t dstLeft = sizeof out;
-        if (iconv(toUnicode_, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
-            dstLeft != 4)
-            return fallback;
-        uint32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<uint32_t>(out[3]) << 24);
-        if (cp >= 0xD800 && cp <= 0xDFFF) return fallback;
-        if (convertFromUnicode(cp) != std::string(bytes, length)) return fallback;
-        return cp;
-    }
-
-    std::string convertFromUnicode(uint32_t cp) const {
-        if (fromUnicode_ == reinterpret_cast<iconv_t>(-1)) return {};
-        iconv(fromUnicode_, nullptr, nullptr, nullptr, nullptr);
-        unsigned char unit[4] = {static_cast<unsigned char>(cp), static_cast<unsigned char>(cp >> 8),
-                                 static_cast<unsigned char>(cp >> 16), static_cast<unsigned char>(cp >> 24)};
-        char* in = reinterpret_cast<char*>(unit);
-        size_t inLeft = 4;
-        char out[8];
-        char* dst = out;
-        size_t dstLeft = sizeof out;
-        if (iconv(fromUnicode_, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || inLeft != 0)
-            return {};
-        return std::string(out, sizeof out - dstLeft);
-    }
-
-    iconv_t toUnicode_;
-    iconv_t fromUnicode_;
-    uint32_t single_[256];
-    std::vector<uint32_t> pairs_;
-};
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// A Shift-JIS text as UTF-8, with the Shift-JIS offset of every UTF-8 offset
-// that starts a character (and of the end).
-struct Converted {
-    std::string utf8;
-    std::vector<uint32_t> offsets;
-};
-
-Converted ToCodePoints(std::string_view sjis, bool withOffsets) {
-    const CodePointTable& table = CodePointTable::instance();
-    Converted c;
-    c.utf8.reserve(sjis.size() + sjis.size() / 2);
-    if (withOffsets) c.offsets.reserve(sjis.size() * 2 + 1);
-    for (size_t i = 0; i < sjis.size();) {
-        auto b = static_cast<unsigned char>(sjis[i]);
-        uint32_t cp;
-        size_t length = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if (IsLeadByte(b) && i + 1 < sjis.size()) {
-            cp = table.pair(b, static_cast<unsigned char>(sjis[i + 1]));
-            length = 2;
-        } else {
-            cp = IsLeadByte(b) ? kPrivateSingle + b : table.single(b);
-        }
-        appendUtf8(c.utf8, cp);
-        // Every UTF-8 byte of the character leads back to its first Shift-JIS byte.
-        if (withOffsets) c.offsets.resize(c.utf8.size(), static_cast<uint32_t>(i));
-        i += length;
-    }
-    if (withOffsets) c.offsets.push_back(static_cast<uint32_t>(sjis.size()));
-    return c;
-}
 
 // --- the command syntax ---------------------------------------------------
 
@@ -328,7 +191,7 @@ struct ContextFree {
 class Expression {
   public:
     Expression(const std::string& patternSjis, uint32_t options) {
-        Converted pattern = ToCodePoints(patternSjis, false);
+        CodePointText pattern = Cp932ToCodePoints(patternSjis, false);
         std::unique_ptr<pcre2_compile_context, ContextFree> context(pcre2_compile_context_create(nullptr));
         pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
         int error = 0;
@@ -368,7 +231,8 @@ class Expression {
 };
 
 // The Shift-JIS bytes of group g of the last match ("" when unset).
-std::string GroupText(const Expression& re, const Converted& subject, std::string_view original, uint32_t g) {
+std::string GroupText(const Expression& re, const CodePointText& subject, std::string_view original,
+                      uint32_t g) {
     size_t begin, end;
     if (g > re.groups() || !re.group(g, begin, end)) return {};
     size_t from = subject.offsets[begin], to = subject.offsets[end];
@@ -477,7 +341,7 @@ std::vector<Piece> ParseReplacement(std::string_view r) {
                     for (int k = 0; k < 2 && i < r.size() && HexValue(r[i]) >= 0; ++k)
                         cp = cp * 16 + static_cast<uint32_t>(HexValue(r[i++]));
                 }
-                std::string bytes = CodePointTable::instance().encode(cp);
+                std::string bytes = CodePointToCp932(cp);
                 literal(bytes.empty() ? std::string("?") : bytes);
                 break;
             }
@@ -503,7 +367,7 @@ std::vector<Piece> ParseReplacement(std::string_view r) {
 }
 
 // Appends the replacement for the last match, applying the case switches.
-void Expand(const std::vector<Piece>& pieces, const Expression& re, const Converted& subject,
+void Expand(const std::vector<Piece>& pieces, const Expression& re, const CodePointText& subject,
             std::string_view original, std::string& out) {
     enum { None, Up, Low } mode = None;
     enum { NoNext, UpNext, LowNext } next = NoNext;
@@ -559,7 +423,7 @@ void Expand(const std::vector<Piece>& pieces, const Expression& re, const Conver
 std::string Match(std::string_view text, std::string_view expression) {
     Command cmd = ParseCommand(expression, false);
     Expression re(cmd.pattern, cmd.compileOptions);
-    Converted subject = ToCodePoints(text, true);
+    CodePointText subject = Cp932ToCodePoints(text, true);
     if (!re.find(subject.utf8, 0, 0)) return {};
     std::string result;
     for (uint32_t g = 0; g <= re.groups(); ++g) {
@@ -575,7 +439,7 @@ std::string Substitute(std::string_view text, std::string_view expression) {
     Command cmd = ParseCommand(expression, true);
     Expression re(cmd.pattern, cmd.compileOptions);
     std::vector<Piece> pieces = ParseReplacement(cmd.replacement);
-    Converted subject = ToCodePoints(text, true);
+    CodePointText subject = Cp932ToCodePoints(text, true);
     std::string result;
     size_t copied = 0; // Shift-JIS bytes of text already in result
     size_t start = 0;  // UTF-8 offset of the next search
@@ -606,7 +470,7 @@ std::string Split(std::string_view text, std::string_view expression) {
     Expression re(cmd.pattern, cmd.compileOptions);
     std::string result;
     if (text.empty()) return result;
-    Converted subject = ToCodePoints(text, true);
+    CodePointText subject = Cp932ToCodePoints(text, true);
     auto piece = [&](std::string_view bytes) {
         result.append(bytes);
         result += "\r\n";

@@ -174,6 +174,12 @@ bool TProcess::HasEnded() {
     return reap(false);
 }
 
+void TProcess::Terminate() {
+    if (pid_ <= 0 || reap(false)) return;
+    kill(pid_, SIGKILL);
+    reap(true);
+}
+
 void TProcess::WaitForExit() {
     if (!waitIdle) {
         reap(true);

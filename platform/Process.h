@@ -43,6 +43,10 @@ class TProcess {
     // The exit status once it has ended (-1 before, or when killed by a signal).
     int ExitCode() const { return exitCode_; }
 
+    // Ends the process at once (SIGKILL) and collects it; nothing when there
+    // is none or it has ended. The launcher keeps its id.
+    void Terminate();
+
     // Returns when the process has ended, or at once when there is none.
     void WaitForExit();
     // Returns when the process has ended or the time is up; a negative time
