@@ -9,6 +9,8 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -66,11 +68,18 @@ class ModalAnswers {
   private:
     void tick() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (queue_.empty()) {
+        if (queue_.empty() && (modal == nullptr || modal != last_.data())) {
             timer_.stop();
             return;
         }
-        if (modal == nullptr || !modal->isVisible() || modal == last_.data()) return;
+        if (modal != nullptr && modal == last_.data()) {
+            // The answered dialog did not go away: close it, so that the test
+            // fails instead of waiting for ever.
+            if (++stuck_ > 200) modal->close();
+            return;
+        }
+        stuck_ = 0;
+        if (modal == nullptr || !modal->isVisible()) return;
         last_ = modal;
         auto handler = std::move(queue_.front());
         queue_.pop_front();
@@ -79,6 +88,7 @@ class ModalAnswers {
     QTimer timer_;
     std::deque<std::function<void(QWidget*)>> queue_;
     QPointer<QWidget> last_;
+    int stuck_ = 0;
 };
 
 // Clicks a message box's button and records its text.
@@ -109,7 +119,12 @@ inline std::function<void(QWidget*)> ChooseFile(const QString& path, int filter)
         }
         dialog->selectNameFilter(dialog->nameFilters().at(filter));
         dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
+        // The name box holds what was chosen (a folder listing arriving from
+        // the dialog's thread may have changed it).
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(path);
+        // Accepted as it stands: the dialog's own checks would wait for its
+        // folder listing, which comes from a thread.
+        QMetaObject::invokeMethod(dialog, "done", Q_ARG(int, QDialog::Accepted));
     };
 }
 
