@@ -43,30 +43,31 @@ TSetting::TSetting(TEditorM* main) : QDialog(main), main_(main) {
     setWindowTitle(QStringLiteral("設定"));
     setFixedSize(496, 321);
 
-    auto runtimeRow = [this](QGridLayout* grid, int row, const QString& title, QCheckBox*& box,
-                             QLineEdit*& edit, QPushButton*& browse, const char* suffix) {
-        auto* group = new QGroupBox(title);
-        auto* layout = new QGridLayout(group);
+    // Each runtime: its name, then "エディタのパス", "パス", the folder and
+    // "参照..." on one line.
+    auto* runtimes = new QGroupBox(QStringLiteral("ランタイムのパス"));
+    auto* grid = new QGridLayout(runtimes);
+    auto runtimeRow = [this, grid](int row, const QString& title, QCheckBox*& box, QLineEdit*& edit,
+                                   QPushButton*& browse, const char* suffix) {
         box = new QCheckBox(QStringLiteral("エディタのパス"));
         box->setObjectName(QStringLiteral("CheckBox") + QLatin1String(suffix));
         edit = new QLineEdit;
         edit->setObjectName(QStringLiteral("Edit") + QLatin1String(suffix));
         browse = new QPushButton(QStringLiteral("参照..."));
         browse->setObjectName(QStringLiteral("Button") + QLatin1String(suffix));
-        layout->addWidget(box, 0, 0, 1, 3);
-        layout->addWidget(new QLabel(QStringLiteral("パス")), 1, 0);
-        layout->addWidget(edit, 1, 1);
-        layout->addWidget(browse, 1, 2);
-        grid->addWidget(group, row, 0);
+        grid->addWidget(new QLabel(title), row, 0, 1, 4);
+        grid->addWidget(box, row + 1, 0);
+        grid->addWidget(new QLabel(QStringLiteral("パス")), row + 1, 1);
+        grid->addWidget(edit, row + 1, 2);
+        grid->addWidget(browse, row + 1, 3);
     };
+    runtimeRow(0, QStringLiteral("Vellocランタイム"), checkBox1_, edit1_, button1_, "1");
+    runtimeRow(2, QStringLiteral("コンソール版Vellocランタイム"), checkBox2_, edit2_, button2_, "2");
+    grid->setColumnStretch(2, 1);
 
     auto* tabs = new QTabWidget;
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
-    auto* runtimes = new QGroupBox(QStringLiteral("ランタイムのパス"));
-    auto* grid = new QGridLayout(runtimes);
-    runtimeRow(grid, 0, QStringLiteral("Vellocランタイム"), checkBox1_, edit1_, button1_, "1");
-    runtimeRow(grid, 1, QStringLiteral("コンソール版Vellocランタイム"), checkBox2_, edit2_, button2_, "2");
     pageLayout->addWidget(runtimes);
     auto* associations = new QGroupBox(QStringLiteral("関連付け"));
     auto* assocLayout = new QVBoxLayout(associations);

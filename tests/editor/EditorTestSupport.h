@@ -83,7 +83,15 @@ class ModalAnswers {
         last_ = modal;
         auto handler = std::move(queue_.front());
         queue_.pop_front();
-        handler(modal);
+        // Run from the event loop, not from the timer: an answer that opens a
+        // dialog of its own needs the timer to fire again meanwhile.
+        QPointer<QWidget> target = modal;
+        QMetaObject::invokeMethod(
+            &timer_,
+            [handler = std::move(handler), target] {
+                if (target) handler(target);
+            },
+            Qt::QueuedConnection);
     }
     QTimer timer_;
     std::deque<std::function<void(QWidget*)>> queue_;
