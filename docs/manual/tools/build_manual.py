@@ -130,6 +130,7 @@ def main():
     for page in order:
         body = markdown.markdown(texts[page], extensions=EXTENSIONS, output_format="html")
         body = LINK.sub(lambda m: 'href="%s%s"' % (re.sub(r"\.md$", ".html", m.group(1)), m.group(2) or ""), body)
+        body = body.replace('src="../images/', 'src="%simages/' % relative(page, "x")[:-1])
         bodies[page] = body
         ids[html_name(page)] = set(ID.findall(body))
 
@@ -160,6 +161,12 @@ def main():
             f.write(TEMPLATE.format(title=html.escape(titles[page]), root=root, nav=nav, body=bodies[page]))
     shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "style.css"),
                 os.path.join(args.output, "style.css"))
+    # Pictures are kept in docs/images and linked as "../images/..." from the
+    # pages, which read the same on the source tree; the HTML pages find them
+    # in an "images" folder of their own.
+    pictures = os.path.join(args.source, "..", "images")
+    if os.path.isdir(pictures):
+        shutil.copytree(pictures, os.path.join(args.output, "images"))
     return 0
 
 
