@@ -140,7 +140,7 @@ bool ReadBraceReference(std::string_view t, size_t& pos, DynamicWord& into) {
             if (!DecodeStringLiteral(t, pos, *ref)) return false;
             continue;
         }
-        if (IsLeadByte(c) && pos + 1 < n) {
+        if (IsLeadByte(c) && pos + 1 < n && CanBeTrailByte(static_cast<unsigned char>(t[pos + 1]))) {
             AppendLiteral(*ref, t.substr(pos, 2));
             pos += 2;
             continue;
@@ -178,9 +178,9 @@ bool DecodeStringLiteral(std::string_view t, size_t& pos, DynamicWord& into) {
             ++pos;
             continue;
         }
-        if (IsLeadByte(c) && pos + 1 < n) {
+        if (IsLeadByte(c) && pos + 1 < n && CanBeTrailByte(static_cast<unsigned char>(t[pos + 1]))) {
             // A double-byte character is one character: its second byte is
-            // never an escape or a brace.
+            // never an escape or a brace (and never the closing mark).
             AppendLiteral(into, t.substr(pos, 2));
             pos += 2;
             continue;
@@ -438,7 +438,7 @@ std::vector<PostfixToken> TokenizePostfix(std::string_view t) {
             }
             word.text.append(t.substr(start, i - start));
             onlyLiteral = first && closed;
-        } else if (IsLeadByte(c) && i + 1 < n) {
+        } else if (IsLeadByte(c) && i + 1 < n && CanBeTrailByte(static_cast<unsigned char>(t[i + 1]))) {
             word.text.append(t.substr(i, 2));
             onlyLiteral = false;
             i += 2;
@@ -479,7 +479,8 @@ std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
             unsigned char c = static_cast<unsigned char>(w[i]);
             if (c == '"' || c == '\'') {
                 if (!DecodeStringLiteral(w, i, word)) i = w.size();
-            } else if (IsLeadByte(c) && i + 1 < w.size()) {
+            } else if (IsLeadByte(c) && i + 1 < w.size() &&
+                       CanBeTrailByte(static_cast<unsigned char>(w[i + 1]))) {
                 AppendLiteral(word, w.substr(i, 2));
                 i += 2;
             } else {

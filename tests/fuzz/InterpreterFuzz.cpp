@@ -11,8 +11,11 @@
 using namespace velloc::fuzz;
 
 namespace {
-// Enough for the seed programs to run their loops for a while.
-constexpr uint64_t kSteps = 20000;
+// Enough for the seed programs to run their loops for a while. Recursion
+// through constructors costs time with the square of its depth (each call
+// looks the class name up through every caller's variables), so a larger
+// bound lets such inputs run for many seconds under the sanitizers.
+constexpr uint64_t kSteps = 5000;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
