@@ -210,20 +210,20 @@ CASES = [
     # Sources beyond what a person writes.
     Case("ten_thousand_nested_parentheses",
          {"main.vel": b"x = " + b"(" * 10000 + b"1" + b")" * 10000 + b"\r\nprintln(x)\r\n"},
-         ["main.vel", "-c"], too_deep_at(1)),
+         ["main.vel", "-c"], too_deep_at(1), code=2),
     Case("ten_thousand_nested_blocks",
          {"main.vel": b"if (1) {\r\n" * 10000 + b"x = 1\r\n" + b"}\r\n" * 10000},
-         ["main.vel", "-c"], too_deep_at(125)),
+         ["main.vel", "-c"], too_deep_at(125), code=2),
     Case("four_megabyte_source_line",
          {"main.vel": b'x = "' + b"a" * (4 << 20) + b'"\r\nprintln(bytelength(x))\r\n'},
          ["main.vel", "-c"], b"4194304\r\n"),
     # Patterns whose backtracking explodes: the match limit ends them.
     Case("catastrophic_pattern",
          {"main.vel": vel('println(rematch("' + "a" * 40 + '!", "m/(a+)+$/"))\nprintln("not reached")\n')},
-         ["main.vel", "-c"], runtime_error_at(11), stderr=MATCH_LIMIT),
+         ["main.vel", "-c"], runtime_error_at(11), code=3, stderr=MATCH_LIMIT),
     Case("catastrophic_substitution",
          {"main.vel": vel('println(rereplace("' + "a" * 40 + '!", "s/(a*)*$/x/"))\nprintln("not reached")\n')},
-         ["main.vel", "-c"], runtime_error_at(11), stderr=MATCH_LIMIT),
+         ["main.vel", "-c"], runtime_error_at(11), code=3, stderr=MATCH_LIMIT),
     # Stand-alone programs whose container is cut short: the host's message,
     # exit code 1, and nothing left in the temporary directory.
 ] + [
