@@ -31,8 +31,14 @@ TZel_MethodInfo* TZel_Object::findMember(std::string_view name) const {
 }
 
 TZel_ObjectBase::TZel_ObjectBase(TZel_Object* descriptor) : descriptor_(descriptor) {
-    static int64_t next = int64_t{1} << 40;
-    number_ = next++;
+    if (descriptor && descriptor->objectNumbers) {
+        number_ = (*descriptor->objectNumbers)++;
+    } else {
+        // Stand-ins without a class (the freed receiver) are never entered
+        // into an instance table: their numbers only need to differ.
+        thread_local int64_t unowned = -1;
+        number_ = unowned--;
+    }
 }
 
 TZel_ObjectBase::~TZel_ObjectBase() { delete peer_; }
@@ -88,6 +94,7 @@ TZel_Object* TZel_ObjectList::addClass(std::unique_ptr<TZel_Object> cls) {
     ++TZel_Object::changes;
     std::string folded = Fold(cls->className);
     TZel_Object* raw = cls.get();
+    raw->objectNumbers = &nextObjectNumber;
     classes_.push_back(std::move(cls));
     byName_[folded] = raw;
     return raw;

@@ -67,6 +67,9 @@ class TZel_Object {
     // A library class: makes the peer of a script instance whose class
     // derives from this one directly (null: no peer).
     TZel_ObjectBase* (*makePeer)(TZel_Object* descriptor) = nullptr;
+    // Where instances of this class take their object numbers from: the
+    // counter of the interpreter whose class table holds the class.
+    int64_t* objectNumbers = nullptr;
 
     // Registers a native member (start line -1).
     TZel_MethodInfo* AddMember(std::string_view name, std::string_view visibility, std::string_view kind,
@@ -92,9 +95,9 @@ class TZel_ObjectBase : Counted<TZel_ObjectBase> {
     TZel_ObjectBase* peer() const { return peer_; }
     // The peer is owned: it is freed with this instance.
     void setPeer(TZel_ObjectBase* peer);
-    // Object numbers are never reused within a process, so a number kept after
-    // its object was freed names nothing rather than some newer object. They
-    // start high, far from the counts and indexes that scripts hold.
+    // The number is taken from the descriptor's interpreter (see
+    // TZel_ObjectList::nextObjectNumber); an instance without a class table
+    // behind it gets one from a counter of its own kind.
     int64_t objectNumber() const { return number_; }
 
     // The instance's value of a field, or null while it has none.
@@ -131,6 +134,12 @@ class TZel_ObjectList {
     std::string pendingParentName;
     int64_t pendingStartLine = -1;
     std::unique_ptr<TZel_Object> pendingClass = std::make_unique<TZel_Object>();
+
+    // The next object number of this interpreter's instances. Numbers are
+    // never reused within an interpreter, so a number kept after its object
+    // was freed names nothing rather than some newer object. They start high,
+    // far from the counts and indexes that scripts hold.
+    int64_t nextObjectNumber = int64_t{1} << 40;
 
   private:
     std::vector<std::unique_ptr<TZel_Object>> classes_;
