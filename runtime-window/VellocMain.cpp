@@ -1,0 +1,207 @@
+#include "runtime-window/VellocMain.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <unistd.h>
+
+#include "compiler/Compiler.h"
+#include "compiler/Diagnostics.h"
+#include "engine/CodeListFile.h"
+#include "engine/HostFailure.h"
+#include "engine/LeakCounter.h"
+#include "engine/TextHelpers.h"
+#include "engine/Zelmont.h"
+#include "optimizer/Optimize.h"
+#include "packaging/AttachedProgram.h"
+#include "packaging/ExecutableBuilder.h"
+#include "platform/Encoding.h"
+#include "platform/Files.h"
+#include "platform/RuntimeRegistry.h"
+#include "runtime-window/CompileErrorWin.h"
+#include "runtime-window/ResultMain.h"
+#include "runtime-window/WindowCommands.h"
+#include "runtime-window/WindowHost.h"
+#include "runtime-window/WindowText.h"
+#include "windowclasses/ControlIdentity.h"
+#include "windowclasses/EventDispatcher.h"
+
+namespace velloc {
+
+namespace {
+
+std::string compiledFileName(const std::string& source) {
+    size_t slash = source.find_last_of("/\\");
+    size_t dot = source.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source + ".cvl";
+    return source.substr(0, dot) + ".cvl";
+}
+
+void errorBox(const std::string& message) {
+    QMessageBox box(QMessageBox::Critical, "Velloc", ToQt(message).replace("\r\n", "\n"), QMessageBox::Ok);
+    box.exec();
+}
+
+// Builds the stand-alone program; the output is taken in the runtime's
+// folder unless it is an absolute path.
+void buildStandAlone(const std::vector<std::string>& arguments) {
+    std::string outputFolder;
+    if (arguments.size() >= 3 && !arguments[2].empty() && arguments[2][0] != '/')
+        outputFolder = OsPath(ExecutableDirectory());
+    std::vector<std::string> messages;
+    BuildExecutable(arguments, ExecutablePath(), outputFolder, messages);
+    for (const std::string& message : messages) errorBox(message);
+}
+
+} // namespace
+
+TVellocF::TVellocF() {
+    setObjectName("TVellocF");
+    setProperty("userData", kMainWindowMarker);
+    setWindowTitle("Velloc");
+    resize(684, 414);
+    WindowHost::instance().mainWindow = this;
+    RegisterControl(this);
+    Timer2.setInterval(10);
+    connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    publication_ = std::make_unique<RuntimePublication>(kRuntimeWindowClass, kMainWindowMarker);
+    if (publication_->published()) {
+        publication_->setCloseHandler([this] { close(); });
+        closeRequests_ = new QSocketNotifier(publication_->fd(), QSocketNotifier::Read, this);
+        connect(closeRequests_, &QSocketNotifier::activated, this, [this] { publication_->handlePending(); });
+    }
+}
+
+TVellocF::~TVellocF() {
+    WindowHost& host = WindowHost::instance();
+    if (host.mainWindow == this) host.mainWindow = nullptr;
+}
+
+bool TVellocF::published() const {
+    return publication_ && publication_->published();
+}
+
+void TVellocF::FormCreate(const std::vector<std::string>& arguments) {
+    // Relative names are taken in the runtime's own folder.
+    if (chdir(OsPath(ExecutableDirectory()).c_str()) != 0) {
+        // An unreadable folder leaves the current one; names still resolve.
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        int right = area.x() + area.width(), bottom = area.y() + area.height();
+        setGeometry(QRect((right - 640) / 2, (bottom - 400) / 2, 640, 400));
+    }
+    commandLine_ = ParseCommandLine(arguments);
+    const VellocCommandLine& line = commandLine_;
+    if (line.readCompiled) {
+        codeList_ = ReadCodeListFile(line.file);
+    } else if (!line.file.empty()) {
+        bool failed = false;
+        std::vector<std::string> errors; // the optimizer's
+        if (line.compile) {
+            TSyntax syntax(VellocProfile());
+            syntax.SetDiagnosticsSink(
+                [](const TErrorList& diagnostics) { ShowCompileErrors(nullptr, diagnostics); });
+            syntax.LoadSource(line.file);
+            syntax.Compile(codeList_);
+            failed = codeList_.empty();
+        }
+        if (line.optimize) {
+            bool hasErrors = false;
+            TOptimize optimize(codeList_, hasErrors, errors);
+            if (hasErrors && !codeList_.empty()) {
+                ShowResults(nullptr, errors);
+                codeList_.clear();
+                failed = true;
+            }
+        }
+        if (line.build) {
+            WriteCodeListFile(compiledFileName(line.file), codeList_);
+            codeList_.clear();
+            // A program that did not compile or optimize is not packed: the
+            // compile error window or the Results window has said why.
+            if (!failed) buildStandAlone(line.arguments);
+        } else if (line.save) {
+            WriteCodeListFile(compiledFileName(line.file), codeList_);
+            if (!codeList_.empty()) ShowResults(nullptr, errors);
+            codeList_.clear();
+        }
+    }
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(5);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+}
+
+void TVellocF::Timer1Timer() {
+    delete Timer1;
+    Timer1 = nullptr;
+    WindowHost& host = WindowHost::instance();
+    try {
+        LoadAttachedProgram(codeList_, host.extracted);
+        auto* interpreter = new TZelmont(std::move(codeList_), VellocProfile(), host.extracted);
+        codeList_.clear();
+        interpreter->AssignLocal(NameKey("canclose"), Value("1"), {});
+        host.interpreter = interpreter;
+        ++host.running;
+        interpreter->Run();
+        --host.running;
+    } catch (const HostFailure& failure) {
+        host.applicationException(failure.what());
+    } catch (const std::bad_alloc&) {
+        host.applicationException(SJIS("メモリーが足りません。"));
+    } catch (const std::exception& e) {
+        host.applicationException(Utf8ToCp932(e.what()));
+    }
+    if (!commandLine_.run)
+        close();
+    else if (!host.closing)
+        show();
+}
+
+void TVellocF::closeEvent(QCloseEvent* event) {
+    if (closeQuery && !closeQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // FormClose: end the waits and release the interpreter when it is done.
+    WindowHost& host = WindowHost::instance();
+    host.closing = true;
+    host.setInterrupt();
+    Timer2.start();
+}
+
+void TVellocF::releaseInterpreter() {
+    WindowHost& host = WindowHost::instance();
+    delete host.interpreter;
+    host.interpreter = nullptr;
+    std::string report = DeleteExtractedFiles(host.extracted);
+    if (!report.empty()) errorBox(report);
+}
+
+void TVellocF::Timer2Timer() {
+    WindowHost& host = WindowHost::instance();
+    if (host.interpreter) {
+        if (host.interpreter->finished() && host.running == 0) releaseInterpreter();
+        return;
+    }
+    if (host.running == 0 && !Timer1) {
+        Timer2.stop();
+        QCoreApplication::quit();
+    }
+}
+
+void ReportLeaksInWindow() {
+    int64_t live = LeakCounter::Live();
+    if (live <= 5) return;
+    QMessageBox box(QMessageBox::Warning, Ui("メモリーリークエラー"),
+                    ToQt(std::to_string(live - 5) + SJIS(" 回メモリーを解放し忘れています")),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace velloc

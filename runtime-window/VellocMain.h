@@ -1,0 +1,68 @@
+// TVellocF, the windowed runtime's main window: an invisible host that reads
+// the command line, compiles, optimizes, saves or builds as the option
+// letters say, and runs the program from a one-shot timer inside the message
+// loop. The interpreter shows it when the top-level code has run; closing it
+// ends the waits and the program, and a second timer releases the
+// interpreter once its run has finished.
+//
+// Other programs of the user (the editor) find it in the registry of
+// running runtimes under "TVellocF" and the marker 2407, and can ask it to
+// close there as if the user had closed it.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime-window/CommandLine.h"
+
+class QSocketNotifier;
+
+namespace velloc {
+
+class RuntimePublication;
+
+class TVellocF : public QWidget {
+  public:
+    TVellocF();
+    ~TVellocF() override;
+
+    // Start-up: the work before the run (folder, position, command line,
+    // compile, optimize, save, build); then Timer1 starts the run. Failures
+    // of the host throw.
+    void FormCreate(const std::vector<std::string>& arguments);
+
+    // The window's close query; a window class can install the script's
+    // "onclose" answer here. Without one the window closes.
+    std::function<bool()> closeQuery;
+
+    const VellocCommandLine& commandLine() const { return commandLine_; }
+    bool published() const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void Timer1Timer();
+    void Timer2Timer();
+    void releaseInterpreter();
+
+    VellocCommandLine commandLine_;
+    std::vector<std::string> codeList_;
+    QTimer* Timer1 = nullptr;
+    QTimer Timer2;
+    std::unique_ptr<RuntimePublication> publication_;
+    QSocketNotifier* closeRequests_ = nullptr;
+};
+
+// The window's marker, as the editor's registry entry names it.
+inline constexpr int kMainWindowMarker = 2407;
+
+// The leak report of the windowed build: a warning box "メモリーリークエラー"
+// when more than five engine blocks are still alive at the end.
+void ReportLeaksInWindow();
+
+} // namespace velloc

@@ -1,0 +1,248 @@
+// The driver of Velloc: its command line, the Results window after "-cs",
+// and the program itself run as a process: no argument, one argument,
+// options that do not begin with "-", a wait ended by a close request
+// through the registry of running runtimes, and a stand-alone program built
+// with "-ce" and run from another folder.
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/CodeListFile.h"
+#include "platform/RuntimeRegistry.h"
+#include "runtime-window/CommandLine.h"
+#include "runtime-window/ResultMain.h"
+#include "runtime-window/VellocMain.h"
+#include "tests/window/WindowTestSupport.h"
+
+extern char** environ;
+
+using namespace velloc;
+using namespace velloc::test;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(VellocCommandLine, FormsAndLetters) {
+    struct Case {
+        std::vector<std::string> args;
+        bool readCompiled, compile, optimize, save, build, run;
+    };
+    const std::vector<Case> cases = {
+        {{}, false, false, false, false, false, true},
+        {{"p.cvl"}, true, false, false, false, false, true},
+        {{"p.vel", "-cs"}, false, true, false, true, false, false},
+        {{"p.vel", "-sc"}, false, true, false, true, false, false},
+        {{"p.vel", "-co"}, false, true, true, false, false, true},
+        {{"p.vel", "-cxqo"}, false, true, true, false, false, true}, // other letters skipped
+        {{"p.vel", "cs"}, false, false, false, false, false, true},  // no "-": nothing read, empty run
+        {{"p.vel", "-"}, false, false, false, false, false, true},
+        {{"p.vel", "-cse", "out"}, false, true, false, false, true, false}, // "e" wins over "s"
+        {{"p.vel", "-c", "ignored", "too"}, false, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        VellocCommandLine line = ParseCommandLine(c.args);
+        std::string what = c.args.empty() ? "(none)" : c.args.back();
+        EXPECT_EQ(line.readCompiled, c.readCompiled) << what;
+        EXPECT_EQ(line.compile, c.compile) << what;
+        EXPECT_EQ(line.optimize, c.optimize) << what;
+        EXPECT_EQ(line.save, c.save) << what;
+        EXPECT_EQ(line.build, c.build) << what;
+        EXPECT_EQ(line.run, c.run) << what;
+    }
+}
+
+class Folder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/velloc-driver-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::create_directory(dir_ / "xdg");
+        fs::permissions(dir_ / "xdg", fs::perms::owner_all);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void writeSource(const std::string& name, const std::string& utf8) {
+        std::string crlf;
+        for (char c : Utf8ToCp932(utf8)) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        std::ofstream(dir_ / name, std::ios::binary) << crlf;
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Starts a program with the offscreen platform and this test's runtime
+    // folder.
+    pid_t start(const std::vector<std::string>& args, const fs::path& cwd) {
+        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
+                                        "XDG_RUNTIME_DIR=" + (dir_ / "xdg").string()};
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+                env.push_back(entry);
+        }
+        std::vector<char*> argv, envp;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(cwd.c_str()) != 0) _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid;
+    }
+    // The exit code, or -1 when the program is still running after the
+    // time-out (it is killed then).
+    static int finish(pid_t pid, std::chrono::milliseconds timeout) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            std::this_thread::sleep_for(20ms);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    // Waits until the process is listed in the registry.
+    std::optional<RuntimeEntry> published(pid_t pid) {
+        setenv("XDG_RUNTIME_DIR", (dir_ / "xdg").c_str(), 1);
+        for (int i = 0; i < 500; ++i) {
+            for (const RuntimeEntry& e : EnumerateRuntimes(kRuntimeWindowClass))
+                if (e.pid == pid) return e;
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Folder, SaveOptionWritesTheCompiledProgramAndShowsTheResults) {
+    writeSource("p.vel", "x = 1\n");
+    QString memo;
+    WhenModal([&](QWidget* w) {
+        auto* results = dynamic_cast<TMResult*>(w);
+        ASSERT_NE(results, nullptr);
+        memo = results->Memo1->toPlainText();
+        results->Button1->click();
+    });
+    {
+        TVellocF window;
+        window.FormCreate({path("p.vel"), "-cs"});
+        EXPECT_FALSE(window.commandLine().run);
+    }
+    EXPECT_EQ(memo.split('\n').value(2), QString::fromUtf8("最適化結果:エラー 0個"));
+    EXPECT_TRUE(fs::exists(dir_ / "p.cvl"));
+    EXPECT_FALSE(ReadCodeListFile(path("p.cvl")).empty());
+}
+
+TEST_F(Folder, SaveOptionWithCompileErrorsWritesAnEmptyProgramAndNoResults) {
+    writeSource("bad.vel", "x = )\n");
+    int windows = 0;
+    WhenModal([&](QWidget* w) {
+        ++windows;
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("コンパイルエラー"));
+        w->close();
+    });
+    {
+        TVellocF window;
+        window.FormCreate({path("bad.vel"), "-sc"});
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(fs::exists(dir_ / "bad.cvl"));
+    EXPECT_EQ(fs::file_size(dir_ / "bad.cvl"), 0u);
+}
+
+TEST_F(Folder, WithoutArgumentsTheWindowWaitsForACloseRequest) {
+    pid_t pid = start({VELLOC_WINDOW_RUNTIME}, dir_);
+    auto entry = published(pid);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->marker, 2407);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0); // still running
+    ASSERT_TRUE(RequestClose(*entry));
+    EXPECT_EQ(finish(pid, 20s), 0);
+    EXPECT_TRUE(EnumerateRuntimes(kRuntimeWindowClass).empty()); // its entry went with it
+}
+
+TEST_F(Folder, OneArgumentRunsTheCompiledProgram) {
+    WriteCodeListFile(path("p.cvl"),
+                      CompileWindowed("save(\"ran\", \"" + path("ran.txt") + "\")\nclose()\n"));
+    EXPECT_EQ(finish(start({VELLOC_WINDOW_RUNTIME, path("p.cvl")}, "/"), 20s), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "ran.txt"));
+
+    // A second argument without "-": nothing is read, the empty program runs.
+    fs::remove(dir_ / "ran.txt");
+    pid_t pid = start({VELLOC_WINDOW_RUNTIME, path("p.cvl"), "x"}, "/");
+    auto entry = published(pid);
+    ASSERT_TRUE(entry);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(RequestClose(*entry));
+    EXPECT_EQ(finish(pid, 20s), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "ran.txt"));
+}
+
+TEST_F(Folder, ClosingTheWindowEndsAWaitAndTheProgram) {
+    writeSource("w.vel", "save(\"1\", \"" + path("before.txt") + "\")\nwait(60000)\nsave(\"1\", \"" +
+                             path("after.txt") + "\")\n");
+    pid_t pid = start({VELLOC_WINDOW_RUNTIME, path("w.vel"), "-c"}, dir_);
+    auto entry = published(pid);
+    ASSERT_TRUE(entry);
+    for (int i = 0; i < 500 && !fs::exists(dir_ / "before.txt"); ++i) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(fs::exists(dir_ / "before.txt"));
+    auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RequestClose(*entry));
+    EXPECT_EQ(finish(pid, 20s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
+    EXPECT_FALSE(fs::exists(dir_ / "after.txt"));
+}
+
+TEST_F(Folder, BuiltStandAloneProgramRunsFromAnyFolder) {
+    std::ofstream(dir_ / "data.txt") << "packed data";
+    writeSource("prog.vel", "save(\"got \" + load(\"data.txt\"), \"" + path("result.txt") + "\")\nclose()\n");
+    // An absolute output path is used as it stands.
+    EXPECT_EQ(
+        finish(start({VELLOC_WINDOW_RUNTIME, path("prog.vel"), "-ce", path("prog"), path("data.txt")}, "/"),
+               60s),
+        0);
+    ASSERT_TRUE(fs::exists(dir_ / "prog"));
+    EXPECT_GT(fs::file_size(dir_ / "prog"), fs::file_size(VELLOC_WINDOW_RUNTIME));
+    EXPECT_NE(fs::status(dir_ / "prog").permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    fs::create_directory(dir_ / "elsewhere");
+    EXPECT_EQ(finish(start({path("prog")}, dir_ / "elsewhere"), 30s), 0);
+    std::ifstream in(dir_ / "result.txt");
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "got packed data");
+}
+
+TEST_F(Folder, NoStandAloneProgramFromASourceThatDoesNotCompile) {
+    writeSource("bad.vel", "x = )\n");
+    int windows = 0;
+    WhenModal([&](QWidget* w) {
+        ++windows;
+        w->close();
+    });
+    {
+        TVellocF window;
+        window.FormCreate({path("bad.vel"), "-ce", path("out")});
+    }
+    EXPECT_EQ(windows, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+} // namespace

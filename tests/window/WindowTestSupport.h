@@ -1,0 +1,95 @@
+// Helpers of the windowed tests: compiling a program for the windowed
+// runtime, running it in this process with Velloc's profile, reading its
+// variables, and acting on the modal window that the program opens (found
+// as the application's active modal widget, as a user would meet it).
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/Compiler.h"
+#include "engine/Zelmont.h"
+#include "platform/Encoding.h"
+#include "runtime-window/WindowCommands.h"
+#include "runtime-window/WindowHost.h"
+
+namespace velloc::test {
+
+// source is UTF-8 with LF line ends; compiled with the windowed profile.
+inline std::vector<std::string> CompileWindowed(const std::string& source) {
+    std::string sjis = Utf8ToCp932(source);
+    std::string crlf;
+    for (char c : sjis) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    std::vector<std::string> code;
+    TSyntax syntax(VellocProfile());
+    syntax.SetDiagnosticsSink([](const TErrorList&) {});
+    syntax.Compile(code, crlf);
+    return code;
+}
+
+// An interpreter over a program, installed as the runtime's current one.
+class WindowedRun {
+  public:
+    explicit WindowedRun(const std::string& source) {
+        auto code = CompileWindowed(source);
+        EXPECT_FALSE(code.empty()) << "the program does not compile";
+        interpreter_ = std::make_unique<TZelmont>(std::move(code), VellocProfile());
+        interpreter_->AssignLocal(NameKey("canclose"), Value("1"), {});
+        WindowHost::instance().interpreter = interpreter_.get();
+        WindowHost::instance().closing = false;
+    }
+    ~WindowedRun() { WindowHost::instance().interpreter = nullptr; }
+    void run() {
+        ++WindowHost::instance().running;
+        interpreter_->Run();
+        --WindowHost::instance().running;
+    }
+    // A variable's value as UTF-8, or "<none>".
+    std::string var(const char* name) {
+        TVarNode* node = interpreter_->FindVisible(NameKey(name));
+        return node ? Cp932ToUtf8(node->value.str()) : "<none>";
+    }
+    TZelmont& interpreter() { return *interpreter_; }
+
+  private:
+    std::unique_ptr<TZelmont> interpreter_;
+};
+
+// Calls act with the next modal window once one is open (polling the
+// event loop, which the modal window's own loop runs).
+inline void WhenModal(std::function<void(QWidget*)> act, int attempts = 250) {
+    QTimer::singleShot(20, [act, attempts] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            act(w);
+        } else if (attempts > 0) {
+            WhenModal(act, attempts - 1);
+        } else {
+            ADD_FAILURE() << "no modal window opened";
+        }
+    });
+}
+
+} // namespace velloc::test
+
+namespace velloc::test {
+
+// The instruction lines of a code block with this body, as a script's
+// event property would receive them (Shift-JIS).
+inline std::string HandlerText(const std::string& body) {
+    auto code = CompileWindowed("h = {\n" + body + "\n}\n");
+    TZelmont interpreter(std::move(code), VellocProfile());
+    interpreter.Run();
+    TVarNode* node = interpreter.FindVisible(NameKey("h"));
+    return node ? node->value.str() : std::string();
+}
+
+} // namespace velloc::test

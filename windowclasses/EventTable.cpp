@@ -1,0 +1,59 @@
+#include "windowclasses/EventTable.h"
+
+#include <algorithm>
+
+namespace velloc {
+
+std::string_view EventWordText(EventWord word) {
+    switch (word) {
+    case EventWord::Click:
+        return "click";
+    case EventWord::MouseDown:
+        return "mousedown";
+    case EventWord::MouseUp:
+        return "mouseup";
+    case EventWord::MouseMove:
+        return "mousemove";
+    case EventWord::Close:
+        return "close";
+    case EventWord::Change:
+        return "change";
+    case EventWord::KeyDown:
+        return "keydown";
+    case EventWord::KeyUp:
+        return "keyup";
+    }
+    return "";
+}
+
+std::string EventKey(int32_t identity, EventWord word) {
+    return std::to_string(identity) + std::string(EventWordText(word));
+}
+
+void TEventTable::set(int32_t identity, EventWord word, std::string handler) {
+    std::string key = EventKey(identity, word);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
+    if (handler.empty()) {
+        if (it != entries_.end()) entries_.erase(it);
+    } else if (it != entries_.end()) {
+        it->second = std::move(handler);
+    } else {
+        entries_.emplace_back(std::move(key), std::move(handler));
+    }
+}
+
+const std::string* TEventTable::find(int32_t identity, EventWord word) const {
+    if (identity <= 0) return nullptr;
+    std::string key = EventKey(identity, word);
+    for (const auto& [k, handler] : entries_)
+        if (k == key) return &handler;
+    return nullptr;
+}
+
+std::vector<std::string> TEventTable::lines() const {
+    std::vector<std::string> out;
+    for (const auto& [key, handler] : entries_) out.push_back(key + "=" + handler);
+    return out;
+}
+
+} // namespace velloc
