@@ -39,8 +39,7 @@ void WindowHost::runHandler(const std::string& handler, TZel_ObjectBase* sender)
     setInterrupt();
     ++running;
     try {
-        interpreter->RunAppendedCode(handler);
-        (void)sender; // TEMP until InvokeCode lands
+        interpreter->InvokeCode(handler, sender);
     } catch (const HostFailure& failure) {
         applicationException(failure.what());
     } catch (const std::bad_alloc&) {

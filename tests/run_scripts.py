@@ -87,7 +87,9 @@ def read_bytes(path):
 def find_programs(folder):
     programs = []
     for root, dirs, files in os.walk(folder):
-        dirs.sort()
+        # Programs under a folder named "windowed" are for the windowed
+        # runtime Velloc, which has its own tests.
+        dirs[:] = sorted(d for d in dirs if d != "windowed")
         for name in sorted(files):
             if name.endswith(".cvl") or name.endswith(".vel"):
                 programs.append(os.path.join(root, name))
@@ -180,7 +182,9 @@ def find_orphans(folder):
     program would otherwise leave its expectations checking nothing."""
     orphans = []
     for root, dirs, files in os.walk(folder):
-        dirs.sort()
+        # Programs under a folder named "windowed" are for the windowed
+        # runtime Velloc, which has its own tests.
+        dirs[:] = sorted(d for d in dirs if d != "windowed")
         names = set(files)
         for name in sorted(files):
             base, suffix = os.path.splitext(name)

@@ -74,6 +74,16 @@ def main():
         if short.returncode != 1 or short.stdout != message:
             fail("a build without an output: exit %d, %r" % (short.returncode, short.stdout))
 
+        # A source that does not compile gives no executable (exit code 2, a
+        # failed compile).
+        with open(os.path.join(source_dir, "bad.vel"), "wb") as f:
+            f.write(b"x = )\r\n")
+        bad_output = os.path.join(work, "bad-out")
+        bad = run([runtime, "bad.vel", "-ce", bad_output], source_dir, env)
+        if bad.returncode != 2 or os.path.exists(bad_output):
+            fail("a build from a source with errors: exit %d, executable %s" % (
+                bad.returncode, "written" if os.path.exists(bad_output) else "not written"))
+
         # Nothing of the source is needed any more; the folder the program
         # runs in has a file of a packed name that load must not read.
         with open(os.path.join(run_dir, "data.txt"), "wb") as f:
