@@ -68,7 +68,12 @@ class WindowedRun {
 // event loop, which the modal window's own loop runs).
 inline void WhenModal(std::function<void(QWidget*)> act, int attempts = 250) {
     QTimer::singleShot(20, [act, attempts] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
+        QWidget* w = QApplication::activeModalWidget();
+        // A modal window that is open but not (yet) active is found among
+        // the visible top-level windows.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!w && top->isVisible() && top->isModal()) w = top;
+        if (w) {
             act(w);
         } else if (attempts > 0) {
             WhenModal(act, attempts - 1);
