@@ -401,7 +401,9 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         slot = std::move(temp.value);
         return;
     }
-    const Value* stored = instance ? instance->field(member) : member->hasClassValue ? &member->classValue : nullptr;
+    const Value* stored = instance                ? instance->field(member)
+                          : member->hasClassValue ? &member->classValue
+                                                  : nullptr;
     if (!stored) return;
     // Reading into an empty result shares the value (and the number known of it).
     if (f.result.empty()) {
@@ -421,6 +423,16 @@ void TZelmont::freeReceiver(std::string_view receiver, TZel_ObjectBase* popped) 
     }
     if (!target) {
         ReportError(SJIS("SystemError: デストラクタの呼び出しに失敗。"));
+        return;
+    }
+    // The control whose event handler is running stays until the handler
+    // has returned: the window system is still delivering its event.
+    for (TZel_ObjectBase* part = target; eventSender_ && part; part = part->peer()) {
+        if (part != eventSender_) continue;
+        std::string className = target->descriptor() ? target->descriptor()->className : std::string();
+        ReportError(FormatMessage(
+            SJIS("SystemError: イベント実行中にインスタンスの解放が要求されました。%sクラス `%s`"),
+            {"\r\n", className}));
         return;
     }
     system_.instances.erase(target->objectNumber());

@@ -2,6 +2,7 @@
 // reaching their own handler through the interpreter, an error confined to
 // one handler, and a click ending a running wait.
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -122,6 +123,33 @@ TEST(EventFramework, AWaitRunsItsCourseWithoutEvents) {
     int waited = std::stoi(run.var("waited"));
     EXPECT_GE(waited, 290);
     EXPECT_LT(waited, 5000);
+}
+
+TEST(EventFramework, TheSenderCannotBeFreedByItsOwnHandler) {
+    WindowedRun run("o = CObject.create()\nother = CObject.create()\n");
+    run.run();
+    auto& instances = run.interpreter().system().instances;
+    const int64_t sender = std::stoll(run.var("o")), other = std::stoll(run.var("other"));
+    ASSERT_EQ(instances.count(sender), 1u);
+    QPushButton button("B");
+    TEventTable table;
+    table.set(RegisterControl(&button, instances.at(sender)), EventWord::Click,
+              HandlerText("other.free()\no.free()\nafter = 1"));
+    ConnectEvent(&button, EventWord::Click, table);
+    QString message;
+    WhenModal([&](QWidget* w) {
+        auto* window = dynamic_cast<TZel_ErrorWin*>(w);
+        ASSERT_NE(window, nullptr);
+        message = window->messageMemo->toPlainText();
+        window->closeButton->click();
+    });
+    button.click();
+    EXPECT_EQ(message,
+              QString::fromUtf8(
+                  "SystemError: イベント実行中にインスタンスの解放が要求されました。\nクラス `CObject`"));
+    EXPECT_EQ(instances.count(sender), 1u); // refused
+    EXPECT_EQ(instances.count(other), 0u);  // any other object is freed
+    EXPECT_EQ(run.var("after"), "<none>");
 }
 
 } // namespace
