@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "builtins/Commands.h"
+#include "engine/CallContext.h"
 #include "engine/Debug.h"
 #include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
@@ -33,7 +34,9 @@ bool endRunIfClosing(TZelBase& f, TZelSystem& s) {
     return true;
 }
 
-void Cmd_Mes(TZelBase& f, TZelSystem& s) {
+void Cmd_Mes(CallContext& c) {
+    TZelBase& f = c.frame;
+    TZelSystem& s = c.system;
     Value text;
     if (!TakeArg(f, s, text, "Mes")) return;
     QMessageBox box(QMessageBox::NoIcon, "Velloc", ToQt(text.str()).replace("\r\n", "\n"), QMessageBox::Ok);
@@ -41,7 +44,9 @@ void Cmd_Mes(TZelBase& f, TZelSystem& s) {
     endRunIfClosing(f, s);
 }
 
-void Cmd_Confirm(TZelBase& f, TZelSystem& s) {
+void Cmd_Confirm(CallContext& c) {
+    TZelBase& f = c.frame;
+    TZelSystem& s = c.system;
     Value flag, text;
     if (!TakeArg(f, s, flag, "Confirm") || !TakeArg(f, s, text, "Confirm")) return;
     bool withCancel = IsTrue(flag.str());
@@ -62,7 +67,9 @@ void Cmd_Confirm(TZelBase& f, TZelSystem& s) {
 // Lets the window system deliver events until the count has passed, an
 // event has run (the interrupt mark) or the main window has closed. Between
 // events the thread sleeps in the event loop; a timer wakes it at the end.
-void Cmd_Wait(TZelBase& f, TZelSystem& s) {
+void Cmd_Wait(CallContext& c) {
+    TZelBase& f = c.frame;
+    TZelSystem& s = c.system;
     int32_t count;
     if (!TakeInt(f, s, count, "Wait")) return;
     int64_t span = count < 0 ? -static_cast<int64_t>(count) : count;
@@ -88,7 +95,9 @@ QString joinLines(const QStringList& files) {
     return out;
 }
 
-void Cmd_OpenDialog(TZelBase& f, TZelSystem& s) {
+void Cmd_OpenDialog(CallContext& c) {
+    TZelBase& f = c.frame;
+    TZelSystem& s = c.system;
     Value filter;
     if (!TakeArg(f, s, filter, "OpenDialog")) return;
     QFileDialog dialog(WindowHost::instance().mainWindow);
@@ -101,7 +110,9 @@ void Cmd_OpenDialog(TZelBase& f, TZelSystem& s) {
     endRunIfClosing(f, s);
 }
 
-void Cmd_SaveDialog(TZelBase& f, TZelSystem& s) {
+void Cmd_SaveDialog(CallContext& c) {
+    TZelBase& f = c.frame;
+    TZelSystem& s = c.system;
     Value filter;
     if (!TakeArg(f, s, filter, "SaveDialog")) return;
     std::string extension;
@@ -121,11 +132,13 @@ void Cmd_SaveDialog(TZelBase& f, TZelSystem& s) {
     endRunIfClosing(f, s);
 }
 
-void Cmd_Close(TZelBase&, TZelSystem&) {
+void Cmd_Close(CallContext&) {
     if (QWidget* main = WindowHost::instance().mainWindow) main->close();
 }
 
-void Cmd_Error(TZelBase& f, TZelSystem& s) {
+void Cmd_Error(CallContext& c) {
+    TZelBase& f = c.frame;
+    TZelSystem& s = c.system;
     Value text;
     if (!TakeArg(f, s, text, "Error")) return;
     std::string message;
@@ -144,7 +157,9 @@ bool readInteger(const std::string& text, int64_t& out) {
     return true;
 }
 
-void Cmd_SendMessage(TZelBase& f, TZelSystem& s) {
+void Cmd_SendMessage(CallContext& c) {
+    TZelBase& f = c.frame;
+    TZelSystem& s = c.system;
     Value lparam, wparam;
     int32_t message, window;
     if (!TakeArg(f, s, lparam, "SendMessage") || !TakeArg(f, s, wparam, "SendMessage")) return;
