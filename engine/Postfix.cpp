@@ -449,7 +449,7 @@ std::vector<PostfixToken> TokenizePostfix(std::string_view t) {
             op.kind = PostfixToken::Operator;
             size_t start = i;
             op.op = ReadOperator(t, i);
-            op.text.assign(t.substr(start, i - start));
+            op.text = std::string(t.substr(start, i - start));
             tokens.push_back(std::move(op));
         } else {
             word.text += static_cast<char>(c);
