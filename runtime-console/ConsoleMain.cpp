@@ -119,7 +119,7 @@ int RunConsole(int argc, char** argv) {
                 for (int i = 3; i < argc; ++i) profile.scriptArguments.push_back(Utf8ToCp932(argv[i]));
             bool failed = false;
             if (compile) failed = !CompileSource(file, profile, codeList, profile.origin.map);
-            if (optimize && !failed) failed = !OptimizeCodeList(codeList, profile.origin.map);
+            if (optimize && !failed) failed = !OptimizeCodeList(codeList, profile.origin);
             if (failed) {
                 exitCode = kExitCompileFailed;
                 codeList.clear();

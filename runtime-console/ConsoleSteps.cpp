@@ -1,6 +1,7 @@
 #include "runtime-console/ConsoleSteps.h"
 
 #include "compiler/Compiler.h"
+#include "engine/SourceMap.h"
 #include "optimizer/Optimize.h"
 #include "packaging/ExecutableBuilder.h"
 #include "platform/Console.h"
@@ -20,18 +21,31 @@ bool CompileSource(const std::string& file, const RuntimeProfile& profile, std::
     return !syntax.Errors().HasDiagnostics();
 }
 
-bool OptimizeCodeList(std::vector<std::string>& codeList, SourceMap& map) {
-    // The console runtime shows no optimizer diagnostics: a list with errors
-    // is emptied so that nothing runs.
+bool OptimizeCodeList(std::vector<std::string>& codeList, ProgramOrigin& origin) {
+    // A list the optimizer refuses is emptied so that nothing runs. Its
+    // diagnostics go to the error stream, each naming the source line it came
+    // from ("file:line: message") when the program was compiled in this run.
     bool hasErrors = false;
     std::vector<std::string> diagnostics;
     std::vector<size_t> origins;
     TOptimize optimize(codeList, hasErrors, diagnostics, &origins);
     if (hasErrors) {
+        const std::string prefix = SJIS("[エラー]: ");
+        for (const std::string& diagnostic : diagnostics) {
+            std::string text = diagnostic;
+            if (text.compare(0, prefix.size(), prefix) == 0) {
+                size_t digits = prefix.size();
+                while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+                if (digits > prefix.size() && digits < text.size() && text[digits] == ' ')
+                    text = DescribeLine(origin, std::stoll(text.substr(prefix.size(), digits - prefix.size()))) +
+                           ": " + text.substr(digits + 1);
+            }
+            console::WriteError(text + "\r\n");
+        }
         codeList.clear();
-        map = {};
-    } else if (!map.empty()) {
-        map.follow(origins);
+        origin.map = {};
+    } else if (!origin.map.empty()) {
+        origin.map.follow(origins);
     }
     return !hasErrors;
 }

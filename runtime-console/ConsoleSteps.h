@@ -8,14 +8,16 @@ namespace velloc {
 
 class RuntimeProfile;
 struct SourceMap;
+struct ProgramOrigin;
 
 // False when the source did not compile (the diagnostics are written). The
 // map gets where each line of the list came from.
 bool CompileSource(const std::string& file, const RuntimeProfile& profile, std::vector<std::string>& codeList,
                    SourceMap& map);
-// False when the optimizer found errors (the list is then emptied); the map
+// False when the optimizer found errors: they are written to the error stream
+// as "file:line: message" and the list is emptied. Otherwise the origin's map
 // follows the lines the optimizer kept.
-bool OptimizeCodeList(std::vector<std::string>& codeList, SourceMap& map);
+bool OptimizeCodeList(std::vector<std::string>& codeList, ProgramOrigin& origin);
 // The source file name with its extension replaced by ".cvl".
 std::string CompiledFileName(const std::string& source);
 // Builds the stand-alone program named by the third argument from this

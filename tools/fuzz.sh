@@ -9,6 +9,10 @@
 #   tools/fuzz.sh 600             every target for 10 minutes
 #   tools/fuzz.sh 600 RegexFuzz   one target
 #
+# VELLOC_FUZZ_SEED fixes libFuzzer's random seed (CI uses 1, so that a clean
+# run always explores the same inputs first and a red run can be repeated);
+# unset, every run draws a new seed.
+#
 # New inputs that reach new code are kept in build-fuzz/corpus/<target>, not
 # in the repository; docs/reliability.md says how to add a reproducer.
 set -euo pipefail
@@ -31,6 +35,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   echo "== $target: $seconds s"
   if ! "$dir/bin/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+       -seed="${VELLOC_FUZZ_SEED:-0}" \
        -artifact_prefix="$dir/findings/$target-" "$corpus" "tests/fuzz/corpus/${seeds[$target]}" \
        >"$dir/findings/$target.log" 2>&1; then
     tail -n 60 "$dir/findings/$target.log"
