@@ -21,9 +21,9 @@ bash tools/setup-debian.sh
 seconds="${1:-20}"
 shift || true
 declare -A seeds=([CompileOptimizeFuzz]=compile [InterpreterFuzz]=interpreter [RegexFuzz]=regex
-                  [ContainerFuzz]=container [TextFuzz]=text)
+                  [ContainerFuzz]=container [TextFuzz]=text [PictureFuzz]=picture)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(CompileOptimizeFuzz InterpreterFuzz RegexFuzz ContainerFuzz TextFuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(CompileOptimizeFuzz InterpreterFuzz RegexFuzz ContainerFuzz TextFuzz PictureFuzz)
 
 dir=build-fuzz
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
