@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include "engine/HostFailure.h"
@@ -104,6 +105,18 @@ bool LoadAttachedProgramFrom(const std::string& executablePath, std::vector<std:
         DeleteExtractedFiles(files);
         throw;
     }
+}
+
+bool CarriesAttachedProgram() {
+    std::string self = ExecutablePath();
+    return !self.empty() && CarriesAttachedProgramIn(self);
+}
+
+bool CarriesAttachedProgramIn(const std::string& executablePath) {
+    uint64_t end = 0;
+    std::error_code error;
+    uint64_t size = std::filesystem::file_size(executablePath, error);
+    return !error && ExecutableImageEnd(executablePath, end) && end < size;
 }
 
 std::string DeleteExtractedFiles(ExtractedFiles& files) {

@@ -22,6 +22,12 @@ bool LoadAttachedProgram(std::vector<std::string>& codeList, ExtractedFiles& fil
 bool LoadAttachedProgramFrom(const std::string& executablePath, std::vector<std::string>& codeList,
                              ExtractedFiles& files);
 
+// Whether the running executable (or the one at executablePath) carries a
+// container after its image, without reading the container: such a program
+// reads no command line of its own, every argument is its script's.
+bool CarriesAttachedProgram();
+bool CarriesAttachedProgramIn(const std::string& executablePath);
+
 // Deletes the extracted files and the private folder; returns the report of
 // what could not be deleted ("ファイルの削除に失敗: " name CR LF each), or "".
 std::string DeleteExtractedFiles(ExtractedFiles& files);

@@ -26,6 +26,7 @@
 
 #include "engine/CodeListFile.h"
 #include "engine/Debug.h"
+#include "engine/ExitCodes.h"
 #include "engine/HostFailure.h"
 #include "engine/LeakCounter.h"
 #include "engine/Zelmont.h"
@@ -39,10 +40,6 @@
 using namespace velloc;
 
 namespace {
-
-constexpr int kExitHostFailure = 1;
-constexpr int kExitCompileFailed = 2;
-constexpr int kExitRuntimeError = 3;
 
 [[noreturn]] void FailHost(const std::string& message) {
     // A failure no rule covers: one line, exit code 1, no clean-up and no wait.
@@ -64,12 +61,11 @@ void PrintHelp() {
              "  ConsoleVelloc prog.vel -ce out [ファイル...]\r\n"
              "                                      単独で動くプログラム out を作る (-coe は最適化も)\r\n"
              "  ConsoleVelloc --help | --version\r\n"
-             "\r\n"
-             "終了コード: 0 正常終了、1 ホストの失敗 (読めないファイルなど)、\r\n"
-             "            2 コンパイルまたは最適化の失敗、3 実行時エラー、exit(n) は n\r\n"
-             "\r\n"
-             "環境変数: VELLOC_ENCODING=utf-8  標準入出力を UTF-8 と LF にする\r\n"
-             "          VELLOC_DEBUG=errors,trace,dump,plain  デバッグ出力\r\n"));
+             "\r\n"));
+    console::Write(SJIS(kExitCodesHelp));
+    console::Write(SJIS("\r\n"
+                        "環境変数: VELLOC_ENCODING=utf-8  標準入出力を UTF-8 と LF にする\r\n"
+                        "          VELLOC_DEBUG=errors,trace,dump,plain  デバッグ出力\r\n"));
 }
 
 void PrintVersion() {
@@ -104,12 +100,23 @@ int RunConsole(int argc, char** argv) {
             if (!options.empty() && options[0] == '-') {
                 for (char c : options.substr(1)) {
                     switch (c) {
-                    case 'c': compile = true; break;
-                    case 'o': optimize = true; break;
-                    case 's': save = true, run = false; break;
-                    case 'w': wait = true; break;
-                    case 'e': build = true, run = false; break;
-                    default: break;
+                    case 'c':
+                        compile = true;
+                        break;
+                    case 'o':
+                        optimize = true;
+                        break;
+                    case 's':
+                        save = true, run = false;
+                        break;
+                    case 'w':
+                        wait = true;
+                        break;
+                    case 'e':
+                        build = true, run = false;
+                        break;
+                    default:
+                        break;
                     }
                 }
             }

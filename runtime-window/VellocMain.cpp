@@ -1,6 +1,8 @@
 #include "runtime-window/VellocMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -10,6 +12,7 @@
 #include "compiler/Compiler.h"
 #include "compiler/Diagnostics.h"
 #include "engine/CodeListFile.h"
+#include "engine/ExitCodes.h"
 #include "engine/HostFailure.h"
 #include "engine/LeakCounter.h"
 #include "engine/TextHelpers.h"
@@ -95,6 +98,7 @@ void TVellocF::FormCreate(const std::vector<std::string>& arguments) {
     }
     commandLine_ = ParseCommandLine(arguments);
     const VellocCommandLine& line = commandLine_;
+    run_ = line.run;
     if (line.readCompiled) {
         codeList_ = ReadCodeListFile(line.file);
     } else if (!line.file.empty()) {
@@ -128,6 +132,11 @@ void TVellocF::FormCreate(const std::vector<std::string>& arguments) {
             if (!codeList_.empty()) ShowResults(nullptr, errors);
             codeList_.clear();
         }
+        // The report windows have said why; the empty program is not run.
+        if (failed) {
+            exitCode_ = kExitCompileFailed;
+            run_ = false;
+        }
     }
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -140,6 +149,7 @@ void TVellocF::Timer1Timer() {
     delete Timer1;
     Timer1 = nullptr;
     WindowHost& host = WindowHost::instance();
+    if (host.closing) return; // closed before the start: nothing runs
     try {
         LoadAttachedProgram(codeList_, host.extracted);
         auto* interpreter = new TZelmont(std::move(codeList_), VellocProfile(), host.extracted);
@@ -156,14 +166,22 @@ void TVellocF::Timer1Timer() {
     } catch (const std::exception& e) {
         host.applicationException(Utf8ToCp932(e.what()));
     }
-    if (!commandLine_.run)
+    if (host.interpreter && host.interpreter->requestedExit())
+        endProgram();
+    else if (!run_)
         close();
     else if (!host.closing)
         show();
 }
 
+void TVellocF::endProgram() {
+    if (WindowHost::instance().closing) return;
+    skipCloseQuery_ = true;
+    close();
+}
+
 void TVellocF::closeEvent(QCloseEvent* event) {
-    if (closeQuery && !closeQuery()) {
+    if (!skipCloseQuery_ && closeQuery && !closeQuery()) {
         event->ignore();
         return;
     }
@@ -172,11 +190,23 @@ void TVellocF::closeEvent(QCloseEvent* event) {
     WindowHost& host = WindowHost::instance();
     host.closing = true;
     host.setInterrupt();
+    // A report or dialog window still open (a close request from another
+    // program) would hold the run, and with it the process, for ever.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
     Timer2.start();
 }
 
 void TVellocF::releaseInterpreter() {
     WindowHost& host = WindowHost::instance();
+    if (!host.interpreter) return;
+    if (exitCode_ == 0) {
+        if (host.interpreter->hadError())
+            exitCode_ = kExitRuntimeError;
+        else if (host.interpreter->requestedExit())
+            exitCode_ = *host.interpreter->requestedExit();
+    }
     delete host.interpreter;
     host.interpreter = nullptr;
     std::string report = DeleteExtractedFiles(host.extracted);

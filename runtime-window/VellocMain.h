@@ -42,15 +42,28 @@ class TVellocF : public QWidget {
     const VellocCommandLine& commandLine() const { return commandLine_; }
     bool published() const;
 
+    // Closes the window as the script's `exit` asks: the close query (the
+    // script's "onclose") is not asked.
+    void endProgram();
+    // Destroys the interpreter, if any, and deletes the files its program
+    // brought along; its outcome decides the exit code.
+    void releaseInterpreter();
+    // What the process ends with: kExitCompileFailed when the source did not
+    // compile or optimize, kExitRuntimeError after a run-time error, else the
+    // code the script gave `exit`, else 0.
+    int exitCode() const { return exitCode_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void Timer1Timer();
     void Timer2Timer();
-    void releaseInterpreter();
 
     VellocCommandLine commandLine_;
+    bool run_ = true; // cleared by "s", "e" and a failed compile or optimize
+    bool skipCloseQuery_ = false;
+    int exitCode_ = 0;
     std::vector<std::string> codeList_;
     QTimer* Timer1 = nullptr;
     QTimer Timer2;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/Debug.h"
+#include "engine/ExitCodes.h"
 #include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
@@ -73,7 +74,7 @@ void WindowHost::applicationException(const std::string& message) {
     // state: remove the packed files and end here.
     DeleteExtractedFiles(extracted);
     console::Flush();
-    std::_Exit(1);
+    std::_Exit(kExitHostFailure);
 }
 
 } // namespace velloc

@@ -90,6 +90,8 @@ TEST_F(AttachmentTest, ThePlainRuntimeEndsWithItsImageAndCarriesNothing) {
     EXPECT_EQ(end, fs::file_size(kRuntime));
     TMemoryStream attachment;
     EXPECT_FALSE(LocateAttachment(kRuntime, attachment));
+    EXPECT_FALSE(CarriesAttachedProgramIn(kRuntime));
+    EXPECT_FALSE(CarriesAttachedProgramIn(path("missing")));
 
     ExtractedFiles extracted;
     std::vector<std::string> code = {"given"};
@@ -122,6 +124,7 @@ TEST_F(AttachmentTest, ABuiltProgramIsTheRuntimeThenTheEncipheredContainer) {
     uint64_t end = 0;
     ASSERT_TRUE(ExecutableImageEnd(path("out.bin"), end));
     EXPECT_EQ(end, runtime.size());
+    EXPECT_TRUE(CarriesAttachedProgramIn(path("out.bin")));
     TMemoryStream attachment;
     ASSERT_TRUE(LocateAttachment(path("out.bin"), attachment));
     EXPECT_EQ(attachment.data, container);

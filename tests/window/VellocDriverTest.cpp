@@ -1,13 +1,16 @@
 // The driver of Velloc: its command line, the Results window after "-cs",
 // and the program itself run as a process: no argument, one argument,
 // options that do not begin with "-", a wait ended by a close request
-// through the registry of running runtimes, and a stand-alone program built
-// with "-ce" and run from another folder.
+// through the registry of running runtimes, a stand-alone program built
+// with "-ce" and run from another folder, --help and --version without a
+// display, and the exit codes.
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -57,6 +60,50 @@ TEST(VellocCommandLine, FormsAndLetters) {
         EXPECT_EQ(line.build, c.build) << what;
         EXPECT_EQ(line.run, c.run) << what;
     }
+}
+
+// Runs a program to its end with no display to connect to: Qt would abort
+// (rather than fall back) if the program made its application object.
+struct Finished {
+    int code = -1;
+    std::string out, err;
+};
+Finished runWithoutDisplay(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("VELLOC_ENCODING", "utf-8");
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    Finished done;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return done;
+    }
+    done.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    done.out = process.readAllStandardOutput().toStdString();
+    done.err = process.readAllStandardError().toStdString();
+    return done;
+}
+
+TEST(VellocProgram, HelpAndVersionAnswerWithoutAWindow) {
+    Finished help = runWithoutDisplay(VELLOC_WINDOW_RUNTIME, {"--help"});
+    EXPECT_EQ(help.code, 0) << help.err;
+    EXPECT_EQ(help.err, "");
+    for (const char* words :
+         {"使い方: Velloc [ファイル", "Velloc prog.vel -ce out", "Velloc --help | --version",
+          "1 ホストの失敗", "2 コンパイルまたは最適化の失敗", "3 実行時エラー", "exit(n) は n"})
+        EXPECT_NE(help.out.find(words), std::string::npos) << words << " not in\n" << help.out;
+
+    Finished version = runWithoutDisplay(VELLOC_WINDOW_RUNTIME, {"--version"});
+    EXPECT_EQ(version.code, 0) << version.err;
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("Velloc [0-9]+\\.[0-9]+\n"))) << version.out;
+
+    // Anything else is a file name, which needs the window system.
+    EXPECT_NE(runWithoutDisplay(VELLOC_WINDOW_RUNTIME, {"--helpless"}).code, 0);
 }
 
 class Folder : public ::testing::Test {
@@ -228,6 +275,82 @@ TEST_F(Folder, BuiltStandAloneProgramRunsFromAnyFolder) {
     std::ifstream in(dir_ / "result.txt");
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, "got packed data");
+}
+
+TEST_F(Folder, ExitCodes) {
+    struct Case {
+        const char* what;
+        std::string source;
+        bool closeRequest; // the program waits in a report window until asked to close
+        int code;
+    };
+    const std::string marker = path("marker.txt");
+    const std::vector<Case> cases = {
+        {"closed by the script", "close()\n", false, 0},
+        {"exit(n)", "exit(7)\nsave(\"1\", \"" + marker + "\")\n", false, 7},
+        {"exit(n), low eight bits", "exit(258)\n", false, 2},
+        {"does not compile", "x = )\n", true, 2},
+        {"run-time error", "save(\"1\", \"" + marker + "\")\nx = 1 / 0\n", true, 3},
+    };
+    for (const Case& c : cases) {
+        fs::remove(marker);
+        writeSource("p.vel", c.source);
+        pid_t pid = start({VELLOC_WINDOW_RUNTIME, path("p.vel"), "-c"}, dir_);
+        if (c.closeRequest) {
+            auto entry = published(pid);
+            ASSERT_TRUE(entry) << c.what;
+            // A run-time error comes right after the marker, with no event
+            // handled between them.
+            if (c.source.find(marker) != std::string::npos)
+                for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(20ms);
+            ASSERT_TRUE(RequestClose(*entry)) << c.what;
+        }
+        EXPECT_EQ(finish(pid, 30s), c.code) << c.what;
+        if (c.code == 7) {
+            EXPECT_FALSE(fs::exists(marker)) << "a line after exit ran";
+        }
+    }
+}
+
+TEST_F(Folder, ExitClosesTheMainWindowWithoutItsCloseQuery) {
+    struct Case {
+        const char* source;
+        bool asked, closed;
+        int code;
+    };
+    const Case cases[] = {
+        {"close()\n", true, false, 0}, // the close query refuses
+        {"exit(4)\n", false, true, 4},
+    };
+    WindowHost& host = WindowHost::instance();
+    for (const Case& c : cases) {
+        writeSource("x.vel", c.source);
+        bool asked = false;
+        {
+            TVellocF window;
+            window.closeQuery = [&] {
+                asked = true;
+                return false;
+            };
+            window.FormCreate({path("x.vel"), "-c"});
+            for (int i = 0; i < 300 && !(host.interpreter && host.interpreter->finished()) && !host.closing;
+                 ++i) {
+                QApplication::processEvents();
+                std::this_thread::sleep_for(5ms);
+            }
+            for (int i = 0; i < 20; ++i) {
+                QApplication::processEvents();
+                std::this_thread::sleep_for(5ms);
+            }
+            EXPECT_EQ(asked, c.asked) << c.source;
+            EXPECT_EQ(host.closing, c.closed) << c.source;
+            EXPECT_EQ(window.isVisible(), !c.closed) << c.source;
+            window.releaseInterpreter();
+            EXPECT_EQ(window.exitCode(), c.code) << c.source;
+        }
+        host.closing = false;
+        host.interrupt = false;
+    }
 }
 
 TEST_F(Folder, NoStandAloneProgramFromASourceThatDoesNotCompile) {
