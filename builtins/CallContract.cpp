@@ -16,13 +16,6 @@ bool TakeArg(TZelBase& frame, TZelSystem& system, Value& out, std::string_view d
     return true;
 }
 
-bool ToInt32(const Value& v, int32_t& out) {
-    Number n;
-    if (!v.number(n)) return false;
-    out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(NumberToInt64(n)) & 0xFFFFFFFFu));
-    return true;
-}
-
 bool TakeInt(TZelBase& frame, TZelSystem& system, int32_t& out, std::string_view displayName) {
     Value v;
     if (!TakeArg(frame, system, v, displayName)) return false;

@@ -20,7 +20,6 @@ bool TakeArg(TZelBase& frame, TZelSystem& system, Value& out, std::string_view d
 // The numeric argument check: reads a number, truncates toward zero and takes
 // the low 32 bits. Reports "%sの引数には数値を指定してください。" otherwise.
 bool TakeInt(TZelBase& frame, TZelSystem& system, int32_t& out, std::string_view displayName);
-bool ToInt32(const Value& v, int32_t& out);
 void SetResult(TZelBase& frame, Value v);
 TZelmont& Interpreter(TZelSystem& system);
 // The same, for a body's call context.

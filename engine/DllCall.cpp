@@ -11,10 +11,13 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "builtins/Commands.h"
+#include "engine/CallContext.h"
 #include "engine/TextHelpers.h"
+#include "engine/Zelmont.h"
 #include "platform/Encoding.h"
 
 namespace velloc {

@@ -624,4 +624,11 @@ void Value::writeCell(int64_t r, int64_t c, const Value& v) {
     }
 }
 
+bool ToInt32(const Value& v, int32_t& out) {
+    Number n;
+    if (!v.number(n)) return false;
+    out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(NumberToInt64(n)) & 0xFFFFFFFFu));
+    return true;
+}
+
 } // namespace velloc

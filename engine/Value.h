@@ -274,4 +274,9 @@ class LiftedValues {
 // further line.
 void SplitLines(std::string_view text, std::vector<std::string>& out);
 
+// Reads a value as a 32-bit integer as commands and library calls take one:
+// the number truncated toward zero, its low 32 bits. False when it is no
+// number.
+bool ToInt32(const Value& v, int32_t& out);
+
 } // namespace velloc
