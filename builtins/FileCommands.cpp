@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "builtins/Commands.h"
+#include "builtins/PackedNames.h"
 #include "engine/HostFailure.h"
 #include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
@@ -32,39 +33,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// The folder that packed files are extracted into, as an OS path with a
-// trailing "/". The interpreter that extracts them keeps its private folder in
-// the system; without one it is the temporary directory.
-std::string extractionFolder(const TZelSystem& system) {
-    std::string folder = system.extracted.directory;
-    if (!folder.empty()) {
-        if (folder.back() != '/') folder += '/';
-        return folder;
-    }
-    return TemporaryDirectory();
-}
-
-// A script file name as load and copyfile see it: a name in the
-// extracted-files list (compared without regard to case) names the extracted
-// copy, which extraction wrote under its lower-case name. Gives the OS path
-// and, for messages, the Shift-JIS name.
-struct ResolvedName {
-    std::string os;
-    std::string script;
-};
-
-ResolvedName resolvePacked(const TZelSystem& system, const std::string& name) {
-    if (!system.extracted.names.empty()) {
-        std::string key = LowerText(name);
-        for (const std::string& entry : system.extracted.names) {
-            if (LowerText(entry) != key) continue;
-            std::string folder = extractionFolder(system);
-            return {folder + OsPath(key), Utf8ToCp932(folder) + name};
-        }
-    }
-    return {OsPath(name), name};
-}
 
 bool isRegularFile(const std::string& osPath) {
     struct stat st;
@@ -154,7 +122,7 @@ size_t afterLastDelimiter(const std::string& path, bool withDot, bool* dot = nul
 void Cmd_Load(CallContext& c) {
     Value name;
     if (!TakeArg(c, name, "Load")) return;
-    ResolvedName file = resolvePacked(c.system, name.str());
+    PackedName file = ResolvePackedName(c.system, name.str());
     if (!isRegularFile(file.os)) {
         c.interpreter.ReportError(FormatMessage(SJIS("ファイル`%s`は開けません。`Load`"), {file.script}));
         return;
@@ -190,7 +158,7 @@ void Cmd_DeleteFile(CallContext& c) {
 void Cmd_CopyFile(CallContext& c) {
     Value destination, source;
     if (!TakeArg(c, destination, "CopyFile") || !TakeArg(c, source, "CopyFile")) return;
-    ResolvedName from = resolvePacked(c.system, source.str());
+    PackedName from = ResolvePackedName(c.system, source.str());
     SetResult(c, Value::FromBool(copyNew(from.os, OsPath(destination.str()))));
 }
 

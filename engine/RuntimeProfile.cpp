@@ -20,6 +20,16 @@ void RuntimeProfile::addCommands(std::span<const CommandEntry> family, bool hide
     }
 }
 
+void RuntimeProfile::setClass(LibraryClassEntry entry) {
+    std::string folded = LowerText(entry.name);
+    for (LibraryClassEntry& known : classes_) {
+        if (LowerText(known.name) != folded) continue;
+        known = std::move(entry);
+        return;
+    }
+    classes_.push_back(std::move(entry));
+}
+
 bool RuntimeProfile::hideable(std::string_view name) const {
     std::string folded = LowerText(name);
     for (auto it = commands_.rbegin(); it != commands_.rend(); ++it)

@@ -97,6 +97,9 @@ class RuntimeProfile {
     // Whether the command of that name (any case) was added as hideable.
     bool hideable(std::string_view name) const;
     void addClass(LibraryClassEntry entry) { classes_.push_back(std::move(entry)); }
+    // Puts the entry in the place of the class of the same name (a runtime
+    // giving members to a class its base profile lists), or adds it.
+    void setClass(LibraryClassEntry entry);
     void addConstant(std::string_view name, std::string_view value) { constants_.emplace_back(name, value); }
 
     // In the order added; replaced commands appear once, at their last place.

@@ -9,7 +9,7 @@
 #include "engine/TextHelpers.h"
 #include "platform/Encoding.h"
 #include "runtime-window/FaceNames.h"
-#include "runtime-window/WindowText.h"
+#include "windowclasses/WindowText.h"
 
 namespace velloc {
 

@@ -5,7 +5,7 @@
 
 #include "platform/Encoding.h"
 #include "runtime-window/FaceNames.h"
-#include "runtime-window/WindowText.h"
+#include "windowclasses/WindowText.h"
 
 namespace velloc {
 

@@ -27,7 +27,7 @@
 #include "runtime-window/ResultMain.h"
 #include "runtime-window/WindowCommands.h"
 #include "runtime-window/WindowHost.h"
-#include "runtime-window/WindowText.h"
+#include "windowclasses/WindowText.h"
 #include "windowclasses/ControlIdentity.h"
 #include "windowclasses/EventDispatcher.h"
 

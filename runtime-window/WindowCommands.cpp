@@ -19,8 +19,9 @@
 #include "runtime-window/WindowHost.h"
 #include "runtime-window/WindowMessages.h"
 #include "runtime-window/WindowProfile.h"
-#include "runtime-window/WindowText.h"
 #include "runtime-window/ZelErrorWin.h"
+#include "windowclasses/WindowClasses.h"
+#include "windowclasses/WindowText.h"
 
 namespace velloc {
 
@@ -207,6 +208,7 @@ const RuntimeProfile& VellocProfile() {
     static const RuntimeProfile profile = [] {
         RuntimeProfile p = WindowProfile();
         p.addCommands(WindowCommandBodies());
+        AddWindowClasses(p);
         p.runtimeError = [](TZelmont& interpreter, int64_t line, const std::string& message) {
             if (Debug::Enabled(Debug::Errors)) console::WriteError(message + "\r\n");
             ShowRuntimeError(WindowHost::instance().mainWindow, MakeErrorReport(interpreter, line, message));

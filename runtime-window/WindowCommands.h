@@ -1,7 +1,8 @@
 // The windowed runtime's command bodies: mes, confirm, wait, opendialog,
 // savedialog and close, and the windowed forms of error and sendmessage.
-// VellocProfile() is the windowed profile with these bodies, the exception
-// window for run-time errors and the compile error window for diagnostics.
+// VellocProfile() is the windowed profile with these bodies, the window
+// classes' members, the exception window for run-time errors and the compile
+// error window for diagnostics.
 #pragma once
 
 #include <span>

@@ -14,7 +14,7 @@
 #include "packaging/AttachedProgram.h"
 #include "platform/Console.h"
 #include "platform/Encoding.h"
-#include "runtime-window/WindowText.h"
+#include "windowclasses/WindowText.h"
 #include "windowclasses/EventDispatcher.h"
 
 namespace velloc {

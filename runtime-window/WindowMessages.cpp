@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <cstdlib>
 
-#include "runtime-window/WindowText.h"
+#include "windowclasses/WindowText.h"
 #include "windowclasses/ControlIdentity.h"
 
 namespace velloc {

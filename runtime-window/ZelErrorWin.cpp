@@ -10,7 +10,7 @@
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
 #include "runtime-window/FaceNames.h"
-#include "runtime-window/WindowText.h"
+#include "windowclasses/WindowText.h"
 
 namespace velloc {
 

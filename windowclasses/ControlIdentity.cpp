@@ -10,7 +10,7 @@ namespace {
 constexpr char kIdentityProperty[] = "vellocIdentity";
 
 struct Registered {
-    QPointer<QWidget> control;
+    QPointer<QObject> control;
     TZel_ObjectBase* instance = nullptr;
 };
 
@@ -26,7 +26,7 @@ Registry& registry() {
 
 } // namespace
 
-int32_t RegisterControl(QWidget* control, TZel_ObjectBase* instance) {
+int32_t RegisterControl(QObject* control, TZel_ObjectBase* instance) {
     if (!control) return 0;
     if (int32_t known = ControlIdentity(control)) {
         if (instance) SetControlInstance(known, instance);
@@ -43,16 +43,20 @@ int32_t RegisterControl(QWidget* control, TZel_ObjectBase* instance) {
     return identity;
 }
 
-int32_t ControlIdentity(const QWidget* control) {
+int32_t ControlIdentity(const QObject* control) {
     if (!control) return 0;
     QVariant v = control->property(kIdentityProperty);
     return v.isValid() ? v.toInt() : 0;
 }
 
-QWidget* FindControl(int32_t identity) {
+QObject* FindNativeObject(int32_t identity) {
     auto& controls = registry().controls;
     auto it = controls.find(identity);
     return it == controls.end() ? nullptr : it->second.control.data();
+}
+
+QWidget* FindControl(int32_t identity) {
+    return qobject_cast<QWidget*>(FindNativeObject(identity));
 }
 
 TZel_ObjectBase* ControlInstance(int32_t identity) {

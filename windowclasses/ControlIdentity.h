@@ -6,8 +6,14 @@
 //
 // The registry holds a weak reference: a control that is destroyed is
 // forgotten (its identity finds nothing), and its number stays spent.
+//
+// Menu items are native objects without a window of their own (actions);
+// they get identities from the same counter, so that their click entries
+// share the event tables' keys, but they are not windows: FindControl does
+// not give them to `sendmessage`.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -19,11 +25,13 @@ class TZel_ObjectBase;
 // Gives control a new identity (or returns the one it has). instance is the
 // script object that stands for it (null for a window no script object
 // wraps); the event dispatcher hands it to the handler as the sender.
-int32_t RegisterControl(QWidget* control, TZel_ObjectBase* instance = nullptr);
+int32_t RegisterControl(QObject* control, TZel_ObjectBase* instance = nullptr);
 // The identity of control, 0 when it has none.
-int32_t ControlIdentity(const QWidget* control);
-// The live control with this identity, or null.
+int32_t ControlIdentity(const QObject* control);
+// The live window with this identity, or null (also for a menu item).
 QWidget* FindControl(int32_t identity);
+// The live native object with this identity, window or not, or null.
+QObject* FindNativeObject(int32_t identity);
 // The script object registered with the control, or null.
 TZel_ObjectBase* ControlInstance(int32_t identity);
 // Changes (or clears, with null) the script object of a registered control,

@@ -85,7 +85,7 @@ void SetHandlerRunner(HandlerRunner r) {
     runner() = std::move(r);
 }
 
-bool DispatchEvent(const TEventTable& table, QWidget* control, EventWord word) {
+bool DispatchEvent(const TEventTable& table, QObject* control, EventWord word) {
     int32_t identity = ControlIdentity(control);
     const std::string* handler = table.find(identity, word);
     if (!handler || !runner()) return false;

@@ -31,7 +31,7 @@ void SetHandlerRunner(HandlerRunner runner);
 
 // Runs the handler the table holds for the control's event; false when it
 // holds none (nothing happens then).
-bool DispatchEvent(const TEventTable& table, QWidget* control, EventWord word);
+bool DispatchEvent(const TEventTable& table, QObject* control, EventWord word);
 
 // Makes the control's native event of that kind reach DispatchEvent with
 // the table. Connecting the same control and word again changes nothing but

@@ -145,6 +145,26 @@ TEST(RuntimeProfile, ALaterFamilyReplacesACommandOfAnEarlierOne) {
     EXPECT_EQ(out.written, "10");
 }
 
+TEST(RuntimeProfile, SetClassPutsAClassInThePlaceOfItsNamesake) {
+    CapturingProfile profile;
+    LibraryClassEntry bare;
+    bare.name = "ccounter";
+    bare.parent = "CObject";
+    profile.addClass(std::move(bare));
+    LibraryClassEntry after;
+    after.name = "CAfter";
+    profile.addClass(std::move(after));
+    profile.setClass(CounterClass());
+    std::vector<std::string> names;
+    for (const LibraryClassEntry& c : profile.classes()) names.push_back(c.name);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+              std::vector<std::string>({"CCounter", "CAfter"}));
+    const Outcome out = compileAndRun(profile, "var c = CCounter.create()\nc.next()\nprintln(c.next())\n");
+    EXPECT_TRUE(out.errors.empty()) << (out.errors.empty() ? "" : out.errors[0]);
+    EXPECT_EQ(out.written, "2\r\n");
+}
+
 TEST(RuntimeProfile, ConstantsComeFromTheProfile) {
     CapturingProfile profile;
     profile.addConstant("answer", "42");

@@ -3,7 +3,8 @@
 //   velloc_render_windows <folder>
 // The Results window with two optimizer errors, the compile error window of
 // a source with two errors, both pages of the exception window of a program
-// that divides by zero, and the confirm box.
+// that divides by zero, the confirm box, and what the window classes make:
+// a menu bar with its drop-down, a pop-up menu.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -23,8 +24,11 @@
 #include "runtime-window/ResultMain.h"
 #include "runtime-window/WindowCommands.h"
 #include "runtime-window/WindowProfile.h"
-#include "runtime-window/WindowText.h"
 #include "runtime-window/ZelErrorWin.h"
+#include "windowclasses/MainWindow.h"
+#include "windowclasses/MenuClasses.h"
+#include "windowclasses/PopupMenuClass.h"
+#include "windowclasses/WindowText.h"
 
 using namespace velloc;
 
@@ -46,6 +50,55 @@ bool save(QWidget& window, const QString& folder, const char* name) {
     bool ok = window.grab().save(path, "PNG");
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toUtf8().constData());
     window.hide();
+    return ok;
+}
+
+// The live instance a variable of the program holds, as T.
+template <typename T> T* objectOf(TZelmont& interpreter, const char* name) {
+    TVarNode* node = interpreter.FindVisible(NameKey(name));
+    int64_t number;
+    if (!node || !node->value.integerText(number)) return nullptr;
+    auto it = interpreter.system().instances.find(number);
+    return it == interpreter.system().instances.end() ? nullptr : dynamic_cast<T*>(it->second);
+}
+
+bool saveMenu(QMenu* menu, const QString& folder, const char* name) {
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    QString path = folder + "/" + name;
+    bool ok = menu->grab().save(path, "PNG");
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toUtf8().constData());
+    menu->hide();
+    return ok;
+}
+
+// A menu bar (shown on a window of its own, with its first drop-down) and a
+// pop-up menu with a sub-menu, as a program builds them.
+bool renderMenus(const QString& folder) {
+    QWidget window;
+    window.setWindowTitle("Velloc");
+    window.resize(360, 120);
+    SetMainWindow(&window);
+    std::vector<std::string> code;
+    TSyntax syntax(VellocProfile());
+    syntax.Compile(code, sjisLines("m = CMenu.create()\nf = m.createmenu(\"ファイル(&F)\")\n"
+                                   "f.createmenu(\"開く(&O)\")\nf.createmenu(\"保存(&S)\")\n"
+                                   "f.createmenu(\"終了(&X)\")\nm.createmenu(\"編集(&E)\")\n"
+                                   "m.createmenu(\"ヘルプ(&H)\")\np = CPopupMenu.create()\n"
+                                   "p.createmenu(\"切り取り(&T)\")\np.createmenu(\"コピー(&C)\")\n"
+                                   "s = p.createmenu(\"貼り付け(&P)\")\ns.createmenu(\"テキストのみ\")\n"));
+    TZelmont interpreter(std::move(code), VellocProfile());
+    interpreter.Run();
+    auto* menu = objectOf<TObj_CMenu>(interpreter, "m");
+    auto* popup = objectOf<TObj_CPopupMenu>(interpreter, "p");
+    if (!menu || !popup) return false;
+    menu->bar->setGeometry(0, 0, window.width(), menu->bar->sizeHint().height());
+    menu->bar->show();
+    bool ok = save(window, folder, "menu-bar.png");
+    QMenu* dropDown = menu->bar->actions().front()->menu<QMenu*>();
+    ok &= dropDown && saveMenu(dropDown, folder, "menu-drop-down.png");
+    ok &= saveMenu(popup->menu, folder, "popup-menu.png");
+    SetMainWindow(nullptr);
     return ok;
 }
 
@@ -104,5 +157,6 @@ int main(int argc, char** argv) {
     confirm.addButton(Ui("いいえ(&N)"), QMessageBox::NoRole);
     confirm.addButton(Ui("キャンセル"), QMessageBox::RejectRole);
     ok &= save(confirm, folder, "confirm.png");
+    ok &= renderMenus(folder);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,42 @@
+// Object-valued arguments of library members ("addmenu", "add", and the
+// object-valued properties): the value must be the object number of a live
+// instance of a given library class.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "classlib/ClassFramework.h"
+#include "engine/Zelmont.h"
+
+namespace velloc {
+
+// Takes the next argument off the main stack. It is checked as a number
+// (the argument error with displayName), then looked up among the live
+// instances and put to the class test of className; an object that fails
+// reports classMessage. Gives the object's part of that class, or null after
+// a report.
+TZel_ObjectBase* TakeObjectArgument(CallContext& c, std::string_view displayName, std::string_view className,
+                                    const std::string& classMessage);
+
+template <typename T>
+T* TakeObjectArgument(CallContext& c, std::string_view displayName, std::string_view className,
+                      const std::string& classMessage) {
+    TZel_ObjectBase* part = TakeObjectArgument(c, displayName, className, classMessage);
+    T* typed = dynamic_cast<T*>(part);
+    if (part && !typed) c.interpreter.ReportError(classMessage);
+    return typed;
+}
+
+// "プロパティ呼び出しに失敗。`CMenu`": the receiver has no part of the class.
+void ReportNoClassPart(CallContext& c, std::string_view className);
+
+// The receiver's part of the library class, as T; reports the failure and
+// gives null when the receiver has none.
+template <typename T> T* ReceiverPart(CallContext& c, std::string_view className) {
+    T* part = ClassPart<T>(c, className);
+    if (!part) ReportNoClassPart(c, className);
+    return part;
+}
+
+} // namespace velloc

@@ -1,0 +1,13 @@
+// The window classes as the windowed runtime's profile lists them: each
+// takes the place of the member-less entry of the same name in the
+// windowed profile.
+#pragma once
+
+#include "engine/RuntimeProfile.h"
+
+namespace velloc {
+
+// CMenu, CMenuItem, CImageList and CPopupMenu with their members.
+void AddWindowClasses(RuntimeProfile& profile);
+
+} // namespace velloc
