@@ -102,11 +102,11 @@ TEST_F(FileDialogs, OpenDialogReturnsTheChosenFilesOrNothing) {
         QStringList choose; // empty: cancel
         std::string result;
     };
-    // Only the cancelled dialog: choosing files through Qt's own dialog
-    // under the offscreen platform waits on its folder listing, which a
-    // loaded machine does not deliver in time.
+    const std::string a = (dir_ / "a.txt").string(), b = (dir_ / "b.txt").string();
     const std::vector<Case> cases = {
         {{}, ""},
+        {{"a.txt"}, a + "\r\n"},
+        {{"a.txt", "b.txt"}, a + "\r\n" + b + "\r\n"},
     };
     for (const Case& c : cases) {
         WindowedRun run("r = opendialog(\"Text|*.txt|All|*.*\")\n");
@@ -119,11 +119,10 @@ TEST_F(FileDialogs, OpenDialogReturnsTheChosenFilesOrNothing) {
                 dialog->reject();
                 return;
             }
-            dialog->setDirectory(QString::fromStdString(dir_.string()));
             QStringList quoted;
             for (const QString& name : c.choose) quoted << "\"" + name + "\"";
-            dialog->selectFile(c.choose.size() == 1 ? c.choose.first() : quoted.join(' '));
-            static_cast<QDialog*>(dialog)->accept();
+            ChooseInFileDialog(dialog, dir_.string(),
+                               c.choose.size() == 1 ? c.choose.first() : quoted.join(' '));
         });
         run.run();
         EXPECT_EQ(filters, QStringList({"Text (*.txt)", "All (*.*)"}));
@@ -138,9 +137,7 @@ TEST_F(FileDialogs, SaveDialogTakesTheDefaultExtensionFromTheFilter) {
         auto* dialog = dynamic_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         suffix = dialog->defaultSuffix();
-        dialog->setDirectory(QString::fromStdString(dir_.string()));
-        dialog->selectFile("new");
-        static_cast<QDialog*>(dialog)->accept();
+        ChooseInFileDialog(dialog, dir_.string(), "new");
     });
     run.run();
     EXPECT_EQ(suffix, "txt");

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -75,12 +79,34 @@ inline void WhenModal(std::function<void(QWidget*)> act, int attempts = 250) {
             if (!w && top->isVisible() && top->isModal()) w = top;
         if (w) {
             act(w);
+            // A window that the action should have closed and did not is
+            // closed here, so that the test fails instead of waiting.
+            QPointer<QWidget> acted(w);
+            QTimer::singleShot(20000, [acted] {
+                if (!acted || !acted->isVisible()) return;
+                ADD_FAILURE() << "the modal window stayed open";
+                if (auto* dialog = qobject_cast<QDialog*>(acted.data()))
+                    dialog->reject();
+                else
+                    acted->close();
+            });
         } else if (attempts > 0) {
             WhenModal(act, attempts - 1);
         } else {
             ADD_FAILURE() << "no modal window opened";
         }
     });
+}
+
+// Chooses in a file dialog: the folder, then the name box's text (one name,
+// or several each in quotation marks), accepted as it stands. The dialog's
+// own checks in accept() wait for its folder listing, which comes from a
+// thread and may arrive after the test acts (and, arriving, may change the
+// name box), so the text is set last and the dialog is ended directly.
+inline void ChooseInFileDialog(QFileDialog* dialog, const std::string& folder, const QString& names) {
+    dialog->setDirectory(QString::fromStdString(folder));
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(names);
+    QMetaObject::invokeMethod(dialog, "done", Q_ARG(int, QDialog::Accepted));
 }
 
 } // namespace velloc::test
