@@ -4,28 +4,27 @@
 
 namespace velloc {
 
-TZelmont& Interpreter(TZelSystem& system) { return *system.interpreter; }
+TZelmont& Interpreter(TZelSystem& system) {
+    return *system.interpreter;
+}
 
 bool TakeArg(TZelBase& frame, TZelSystem& system, Value& out, std::string_view displayName) {
-    if (frame.mainStack.empty()) {
-        Interpreter(system).ReportStackError(displayName);
-        out.clear();
-        return false;
-    }
-    out = frame.mainStack.takeFront();
-    return true;
+    return Interpreter(system).TakeArgument(frame, out, displayName);
 }
 
 bool TakeInt(TZelBase& frame, TZelSystem& system, int32_t& out, std::string_view displayName) {
     Value v;
     if (!TakeArg(frame, system, v, displayName)) return false;
     if (!ToInt32(v, out)) {
-        Interpreter(system).ReportError(FormatMessage(SJIS("%sの引数には数値を指定してください。"), {displayName}));
+        Interpreter(system).ReportError(
+            FormatMessage(SJIS("%sの引数には数値を指定してください。"), {displayName}));
         return false;
     }
     return true;
 }
 
-void SetResult(TZelBase& frame, Value v) { frame.result = std::move(v); }
+void SetResult(TZelBase& frame, Value v) {
+    frame.result = std::move(v);
+}
 
 } // namespace velloc

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cctype>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,24 +22,6 @@
 namespace velloc {
 
 namespace {
-
-// One item per `lod` executed: the function found, its library handle and its
-// signature (return letter, then one letter per parameter).
-struct ImportedFunction {
-    void* handle = nullptr;
-    void* address = nullptr;
-    std::string signature;
-};
-
-// The DLL table of each interpreter, by folded function name. The header
-// registration of an import clears its item, so an interpreter never sees one
-// left by an earlier interpreter at the same address.
-using ImportTable = std::map<std::string, ImportedFunction>;
-
-std::map<const TZelmont*, ImportTable>& Tables() {
-    static std::map<const TZelmont*, ImportTable> tables;
-    return tables;
-}
 
 // Whether text ends with tail (lower case), ASCII letters in any case.
 bool EndsWith(std::string_view text, std::string_view tail) {
@@ -227,11 +208,10 @@ void Cmd_DllCall(CallContext& c) {
         if (!node) break;
         name = node->value.str();
     }
-    const ImportTable& table = Tables()[&z];
-    auto item = table.find(LowerText(name));
-    if (item == table.end() || item->second.signature.empty()) return; // its `lod` line has not run yet
+    const ImportedFunction* imported = z.importedFunction(LowerText(name));
+    if (!imported || imported->signature.empty()) return; // its `lod` line has not run yet
 
-    const ImportedFunction& function = item->second;
+    const ImportedFunction& function = *imported;
     size_t count = function.signature.size() - 1;
     if (c.frame.mainStack.size() < count) {
         z.ReportError(SJIS("DLL呼び出しエラー"));
@@ -252,7 +232,7 @@ void Cmd_DllCall(CallContext& c) {
 } // namespace
 
 void TZelmont::registerImport(std::string_view name) {
-    Tables()[this].erase(LowerText(name));
+    imports_.erase(LowerText(name));
     commands_.Register(name, 0, Cmd_DllCall);
 }
 
@@ -269,7 +249,7 @@ void TZelmont::importFunction(std::string_view name, const std::string& library,
         return;
     }
     // The first item of a name wins; a later `lod` of it still registers.
-    Tables()[this].emplace(LowerText(name), ImportedFunction{handle, address, signature});
+    imports_.emplace(LowerText(name), ImportedFunction{handle, address, signature});
     commands_.Register(name, signature.empty() ? 0 : static_cast<int>(signature.size()) - 1, Cmd_DllCall);
     touchTables();
 }

@@ -358,4 +358,17 @@ std::string FormatMessage(std::string_view templ, std::initializer_list<std::str
     return out;
 }
 
+std::string FileNamePart(std::string_view path) {
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        if (IsLeadByte(c) && i + 1 < path.size()) {
+            ++i;
+        } else if (c == '/' || c == '\\') {
+            start = i + 1;
+        }
+    }
+    return std::string(path.substr(start));
+}
+
 } // namespace velloc

@@ -61,6 +61,10 @@ inline bool IsTrue(std::string_view s) {
 }
 // Fills the "%s" and "%d" places of a message template in order; places
 // beyond the arguments stay as they are.
+// The part of a Shift-JIS path after its last "/" or "\" (a trail byte equal
+// to "\" separates nothing).
+std::string FileNamePart(std::string_view path);
+
 std::string FormatMessage(std::string_view templ, std::initializer_list<std::string_view> args = {});
 
 } // namespace velloc

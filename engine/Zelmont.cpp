@@ -118,7 +118,8 @@ void TZelmont::PopFrame() {
         q->result = std::move(p->result);
         auto& qi = q->objects.items();
         auto& pi = p->objects.items();
-        if (!pi.empty()) qi.insert(qi.begin(), std::make_move_iterator(pi.begin()), std::make_move_iterator(pi.end()));
+        if (!pi.empty())
+            qi.insert(qi.begin(), std::make_move_iterator(pi.begin()), std::make_move_iterator(pi.end()));
     }
     if (system_.garbageCollection && !system_.instances.empty()) CollectGarbage(*p);
     if (p == firstFrame_.get()) return;
@@ -188,17 +189,18 @@ void TZelmont::ReportStackError(std::string_view displayName) {
     ReportError(FormatMessage(SJIS("スタック:リストの範囲を超えています。命令`%s`の引数。"), {displayName}));
 }
 
-bool TZelmont::TakeArgument(Value& out) { return TakeArgument(out, system_.currentCommand); }
+bool TZelmont::TakeArgument(Value& out) {
+    return TakeArgument(out, system_.currentCommand);
+}
 
 bool TZelmont::TakeArgument(Value& out, std::string_view displayName) {
-    TZelBase& f = frame();
-    if (f.mainStack.empty()) {
-        ReportStackError(displayName);
-        out.clear();
-        return false;
-    }
-    out = f.mainStack.takeFront();
-    return true;
+    return TakeArgument(frame(), out, displayName);
+}
+
+bool TZelmont::noArgument(Value& out, std::string_view displayName) {
+    ReportStackError(displayName);
+    out.clear();
+    return false;
 }
 
 // --- variables ----------------------------------------------------------
@@ -212,7 +214,9 @@ std::vector<Value> TZelmont::TakeAllSubscripts() {
 
 void TZelmont::StoreElement(TVarNode& node, Value value, ValueSpan subs) {
     switch (subs.size) {
-    case 0: node.value = std::move(value); return;
+    case 0:
+        node.value = std::move(value);
+        return;
     case 1: {
         int64_t k;
         if (subs[0].subscript(k)) {
@@ -231,7 +235,8 @@ void TZelmont::StoreElement(TVarNode& node, Value value, ValueSpan subs) {
         node.value.writeCell(r, c, value);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 

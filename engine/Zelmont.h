@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -98,6 +99,15 @@ struct InvocationResult {
 
 // A number met by an expression's numeric plan.
 // Left uninitialised on purpose: the plan's stack is filled as it runs.
+// A shared-library function imported by a `lod` line: its library handle,
+// its address and its signature (return letter, then one letter per
+// parameter).
+struct ImportedFunction {
+    void* handle = nullptr;
+    void* address = nullptr;
+    std::string signature;
+};
+
 struct NumericResult {
     Number n;      // the number, when not isInt
     int64_t whole; // the number, when isInt
@@ -189,6 +199,13 @@ class TZelmont {
     // current command name and gives the empty text.
     bool TakeArgument(Value& out);
     bool TakeArgument(Value& out, std::string_view displayName);
+    // Takes the next argument from the front of frame's main stack, or reports
+    // the stack error naming displayName. The one way every body takes one.
+    bool TakeArgument(TZelBase& frame, Value& out, std::string_view displayName) {
+        if (frame.mainStack.empty()) return noArgument(out, displayName);
+        out = frame.mainStack.takeFront();
+        return true;
+    }
 
     // Evaluates a postfix expression; ResolveWordText resolves one word.
     Value ExpandStr(const Postfix& expression);
@@ -259,9 +276,16 @@ class TZelmont {
     // Frees an instance that has left the instance table; running methods
     // whose receiver it was now see an instance without a class.
     void FreeInstance(TZel_ObjectBase* instance);
+    // The imported function of this name (folded), or null before its `lod`
+    // line has run.
+    const ImportedFunction* importedFunction(const std::string& folded) const {
+        auto it = imports_.find(folded);
+        return it == imports_.end() ? nullptr : &it->second;
+    }
 
   private:
     TZel_ObjectBase* instanceOf(const Value& objectNumber) const;
+    bool noArgument(Value& out, std::string_view displayName);
     bool resultUsed() const;
     void registerImport(std::string_view name);
     void importFunction(std::string_view name, const std::string& library, const std::string& signature);
@@ -271,6 +295,8 @@ class TZelmont {
     DecodedList decoded_;
     std::vector<std::pair<NameKey, Value>> constants_;
     TZelCommand commands_;
+    // Shared-library imports by folded name; the first `lod` of a name wins.
+    std::map<std::string, ImportedFunction> imports_;
     TStack systemStack_;
     TUsrCmdTable userCommands_;
     int64_t pendingFunctionStart_ = -1;

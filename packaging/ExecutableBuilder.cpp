@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/CodeListFile.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
 #include "packaging/FileMix.h"
@@ -16,28 +17,6 @@
 namespace velloc {
 
 namespace {
-
-// The part of a Shift-JIS path after its last "/" or "\" (a trail byte equal
-// to "\" separates nothing).
-std::string fileNamePart(const std::string& path) {
-    size_t start = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(c) && i + 1 < path.size()) {
-            ++i;
-        } else if (c == '/' || c == '\\') {
-            start = i + 1;
-        }
-    }
-    return path.substr(start);
-}
-
-std::string compiledFileName(const std::string& source) {
-    size_t nameStart = source.size() - fileNamePart(source).size();
-    size_t dot = source.rfind('.');
-    if (dot == std::string::npos || dot < nameStart) return source + ".cvl";
-    return source.substr(0, dot) + ".cvl";
-}
 
 bool isReadableFile(const std::string& osPath) {
     struct stat st;
@@ -132,7 +111,7 @@ bool BuildExecutable(const std::vector<std::string>& arguments, const std::strin
         messages.push_back(FormatMessage(SJIS("引数が足りません。%s実行形式ファイル作成失敗。"), {"\r\n"}));
         return false;
     }
-    std::string compiled = OsPath(compiledFileName(arguments[0]));
+    std::string compiled = OsPath(CompiledFileName(arguments[0]));
     if (!isReadableFile(compiled)) {
         messages.push_back(SJIS("コンパイル済みVellocファイルがありません。"));
         return false;
@@ -144,7 +123,7 @@ bool BuildExecutable(const std::vector<std::string>& arguments, const std::strin
     };
     std::vector<Packed> packed;
     for (size_t i = 3; i < arguments.size(); ++i) {
-        std::string name = fileNamePart(arguments[i]);
+        std::string name = FileNamePart(arguments[i]);
         bool duplicate = false;
         for (const Packed& p : packed) duplicate = duplicate || FoldedEqual(p.name, name);
         if (duplicate) {

@@ -37,8 +37,9 @@ bool OptimizeCodeList(std::vector<std::string>& codeList, ProgramOrigin& origin)
                 size_t digits = prefix.size();
                 while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
                 if (digits > prefix.size() && digits < text.size() && text[digits] == ' ')
-                    text = DescribeLine(origin, std::stoll(text.substr(prefix.size(), digits - prefix.size()))) +
-                           ": " + text.substr(digits + 1);
+                    text =
+                        DescribeLine(origin, std::stoll(text.substr(prefix.size(), digits - prefix.size()))) +
+                        ": " + text.substr(digits + 1);
             }
             console::WriteError(text + "\r\n");
         }
@@ -48,13 +49,6 @@ bool OptimizeCodeList(std::vector<std::string>& codeList, ProgramOrigin& origin)
         origin.map.follow(origins);
     }
     return !hasErrors;
-}
-
-std::string CompiledFileName(const std::string& source) {
-    size_t slash = source.find_last_of("/\\");
-    size_t dot = source.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source + ".cvl";
-    return source.substr(0, dot) + ".cvl";
 }
 
 bool BuildStandAlone(int argc, char** argv) {

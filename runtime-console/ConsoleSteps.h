@@ -18,8 +18,6 @@ bool CompileSource(const std::string& file, const RuntimeProfile& profile, std::
 // as "file:line: message" and the list is emptied. Otherwise the origin's map
 // follows the lines the optimizer kept.
 bool OptimizeCodeList(std::vector<std::string>& codeList, ProgramOrigin& origin);
-// The source file name with its extension replaced by ".cvl".
-std::string CompiledFileName(const std::string& source);
 // Builds the stand-alone program named by the third argument from this
 // runtime's own file, the compiled program and the files after it; writes the
 // builder's messages. False when no executable was written.
