@@ -26,7 +26,7 @@ TZel_ObjectBase* TakeObjectArgument(CallContext& c, std::string_view displayName
     return part;
 }
 
-void ReportMissingClassPart(CallContext& c, std::string_view className) {
+void ReportNoClassPart(CallContext& c, std::string_view className) {
     c.interpreter.ReportError(FormatMessage(SJIS("プロパティ呼び出しに失敗。`%s`"), {className}));
 }
 

@@ -29,13 +29,13 @@ T* TakeObjectArgument(CallContext& c, std::string_view displayName, std::string_
 }
 
 // "プロパティ呼び出しに失敗。`CMenu`": the receiver has no part of the class.
-void ReportMissingClassPart(CallContext& c, std::string_view className);
+void ReportNoClassPart(CallContext& c, std::string_view className);
 
 // The receiver's part of the library class, as T; reports the failure and
 // gives null when the receiver has none.
 template <typename T> T* ReceiverPart(CallContext& c, std::string_view className) {
     T* part = ClassPart<T>(c, className);
-    if (!part) ReportMissingClassPart(c, className);
+    if (!part) ReportNoClassPart(c, className);
     return part;
 }
 
