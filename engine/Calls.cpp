@@ -119,6 +119,7 @@ ReceiverWord ReceiverWordOf(std::string_view folded) {
     if (folded == "self") return ReceiverWord::Self;
     if (FindRegister(folded) == Register::Obj) return ReceiverWord::Objects;
     if (folded == "super") return ReceiverWord::Super;
+    if (folded == "mainform") return ReceiverWord::MainForm;
     return ReceiverWord::Other;
 }
 
@@ -169,6 +170,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             noObject();
             return;
         }
+    } else if (word == ReceiverWord::MainForm && mainFormObject_) {
+        instance = mainFormObject_;
     } else if (!r.empty() && r[0] == '#') {
         instance = instanceOf(ResolveWordText(receiver));
         if (!instance) {

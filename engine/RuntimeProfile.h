@@ -120,6 +120,10 @@ class RuntimeProfile {
 
     // A run-time error: the failing line number and the formatted message.
     std::function<void(TZelmont& interpreter, int64_t line, const std::string& message)> runtimeError;
+    // Run at the end of an interpreter's creation, once its tables, constants
+    // and first frame exist: what the runtime's programs find from the start
+    // beyond the profile (the windowed runtime's main-form object).
+    std::function<void(TZelmont& interpreter)> prepare;
     // Whether `external` and `import` may open shared libraries; without, every
     // library is reported as not found.
     bool sharedLibraries = true;

@@ -50,12 +50,16 @@ TZelmont::TZelmont(std::vector<std::string> codeList, const RuntimeProfile& prof
     system_.frames.push_back(firstFrame_.get());
     system_.top = firstFrame_.get();
     firstFrame_->variables.link(nullptr);
+    if (profile_.prepare) profile_.prepare(*this);
     if (Debug::Enabled(Debug::Dump)) Debug::DumpCode(code_);
 }
 
 TZelmont::~TZelmont() {
+    if (mainFormObject_) system_.instances.erase(mainFormObject_->objectNumber());
     for (auto& [number, instance] : system_.instances) delete instance;
     system_.instances.clear();
+    delete mainFormObject_;
+    mainFormObject_ = nullptr;
     // Frames a run-time error left on the stack are reclaimed here.
     for (TZelBase* f : system_.frames)
         if (f != firstFrame_.get()) delete f;
@@ -159,11 +163,16 @@ void TZelmont::CollectGarbage(TZelBase& f) {
         int64_t number;
         if (!ReadInteger(t, number)) continue;
         auto it = system_.instances.find(number);
-        if (it == system_.instances.end()) continue;
+        if (it == system_.instances.end() || it->second == mainFormObject_) continue;
         TZel_ObjectBase* instance = it->second;
         system_.instances.erase(it);
         FreeInstance(instance);
     }
+}
+
+void TZelmont::SetMainFormObject(TZel_ObjectBase* instance) {
+    mainFormObject_ = instance;
+    if (instance) system_.instances[instance->objectNumber()] = instance;
 }
 
 // --- errors -------------------------------------------------------------

@@ -31,7 +31,8 @@ namespace velloc {
 // call found, kept while the class tables are unchanged and the next call
 // looks alike (same class, argument count and property mode).
 // The receivers a member call names by a word of the language.
-enum class ReceiverWord : uint8_t { Other, System, Self, Objects, Super };
+// "mainform" names the main-form object where the runtime has one.
+enum class ReceiverWord : uint8_t { Other, System, Self, Objects, Super, MainForm };
 ReceiverWord ReceiverWordOf(std::string_view folded);
 
 struct MemberSite {
@@ -212,6 +213,16 @@ class TZelmont {
     Value ResolveWordText(std::string_view word);
     // A constant by name (case-insensitive), or null.
     const Value* FindConstant(const NameKey& key) const;
+    // Adds a constant after the profile's (a runtime's own, made at creation).
+    void AddConstant(std::string_view name, Value value) {
+        constants_.emplace_back(NameKey(name), std::move(value));
+    }
+
+    // The object that stands for the windowed runtime's own window: entered
+    // into the instance table like any object, but garbage collection passes
+    // it by and it is freed last, after every other object.
+    void SetMainFormObject(TZel_ObjectBase* instance);
+    TZel_ObjectBase* mainFormObject() const { return mainFormObject_; }
 
     // Variables (find visible, global and local assignment with subscripts).
     TVarNode* FindVisible(const NameKey& key) { return frame().variables.findVisible(key); }
@@ -329,6 +340,7 @@ class TZelmont {
     // replaces one that is freed meanwhile.
     std::vector<TZel_ObjectBase*> savedObjects_;
     TZel_ObjectBase* eventSender_ = nullptr;
+    TZel_ObjectBase* mainFormObject_ = nullptr;
     size_t invocationDepth_ = 0;
     // Frames at or below this depth belong to a suspended run: a nested run's
     // lines cannot pop them (an unbalanced block end pops nothing there).

@@ -27,9 +27,10 @@
 #include "runtime-window/ResultMain.h"
 #include "runtime-window/WindowCommands.h"
 #include "runtime-window/WindowHost.h"
-#include "windowclasses/WindowText.h"
 #include "windowclasses/ControlIdentity.h"
 #include "windowclasses/EventDispatcher.h"
+#include "windowclasses/MainWindow.h"
+#include "windowclasses/WindowText.h"
 
 namespace velloc {
 
@@ -65,8 +66,10 @@ TVellocF::TVellocF() {
     setProperty("userData", kMainWindowMarker);
     setWindowTitle("Velloc");
     resize(684, 414);
-    WindowHost::instance().mainWindow = this;
+    SetMainWindow(this);
     RegisterControl(this);
+    // The script's "onclose" through mainform, with its "canclose".
+    closeQuery = [this] { return AnswerCloseQuery(this); };
     Timer2.setInterval(10);
     connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
     publication_ = std::make_unique<RuntimePublication>(kRuntimeWindowClass, kMainWindowMarker);
@@ -78,8 +81,7 @@ TVellocF::TVellocF() {
 }
 
 TVellocF::~TVellocF() {
-    WindowHost& host = WindowHost::instance();
-    if (host.mainWindow == this) host.mainWindow = nullptr;
+    if (MainWindow() == this) SetMainWindow(nullptr);
 }
 
 bool TVellocF::published() const {
@@ -154,7 +156,6 @@ void TVellocF::Timer1Timer() {
         LoadAttachedProgram(codeList_, host.extracted);
         auto* interpreter = new TZelmont(std::move(codeList_), VellocProfile(), host.extracted);
         codeList_.clear();
-        interpreter->AssignLocal(NameKey("canclose"), Value("1"), {});
         host.interpreter = interpreter;
         ++host.running;
         interpreter->Run();

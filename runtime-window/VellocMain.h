@@ -35,8 +35,9 @@ class TVellocF : public QWidget {
     // of the host throw.
     void FormCreate(const std::vector<std::string>& arguments);
 
-    // The window's close query; a window class can install the script's
-    // "onclose" answer here. Without one the window closes.
+    // The window's close query: the script's "onclose" handler and its
+    // "canclose" (the window classes' close query, made by assigning
+    // "onclose" through mainform); without a handler the window closes.
     std::function<bool()> closeQuery;
 
     const VellocCommandLine& commandLine() const { return commandLine_; }

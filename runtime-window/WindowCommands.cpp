@@ -20,6 +20,8 @@
 #include "runtime-window/WindowMessages.h"
 #include "runtime-window/WindowProfile.h"
 #include "runtime-window/ZelErrorWin.h"
+#include "windowclasses/MainFormClass.h"
+#include "windowclasses/MainWindow.h"
 #include "windowclasses/WindowClasses.h"
 #include "windowclasses/WindowText.h"
 
@@ -101,7 +103,7 @@ void Cmd_OpenDialog(CallContext& c) {
     TZelSystem& s = c.system;
     Value filter;
     if (!TakeArg(f, s, filter, "OpenDialog")) return;
-    QFileDialog dialog(WindowHost::instance().mainWindow);
+    QFileDialog dialog(MainWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(QtNameFilters(ToQt(filter.str())));
@@ -120,7 +122,7 @@ void Cmd_SaveDialog(CallContext& c) {
     if (!SaveDialogDefaultExtension(filter.str(), extension))
         throw HostFailure(
             FormatMessage(SJIS("ファイルダイアログのフィルタ`%s`が不正です。"), {filter.str()}));
-    QFileDialog dialog(WindowHost::instance().mainWindow);
+    QFileDialog dialog(MainWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(QtNameFilters(ToQt(filter.str())));
@@ -134,7 +136,7 @@ void Cmd_SaveDialog(CallContext& c) {
 }
 
 void Cmd_Close(CallContext&) {
-    if (QWidget* main = WindowHost::instance().mainWindow) main->close();
+    if (QWidget* main = MainWindow()) main->close();
 }
 
 void Cmd_Error(CallContext& c) {
@@ -209,9 +211,15 @@ const RuntimeProfile& VellocProfile() {
         RuntimeProfile p = WindowProfile();
         p.addCommands(WindowCommandBodies());
         AddWindowClasses(p);
+        // What every windowed program finds from the start: the variable
+        // "canclose" and the main-form object under "mainform".
+        p.prepare = [](TZelmont& interpreter) {
+            interpreter.AssignLocal(NameKey("canclose"), Value("1"), {});
+            MakeMainFormObject(interpreter);
+        };
         p.runtimeError = [](TZelmont& interpreter, int64_t line, const std::string& message) {
             if (Debug::Enabled(Debug::Errors)) console::WriteError(message + "\r\n");
-            ShowRuntimeError(WindowHost::instance().mainWindow, MakeErrorReport(interpreter, line, message));
+            ShowRuntimeError(MainWindow(), MakeErrorReport(interpreter, line, message));
         };
         return p;
     }();

@@ -16,6 +16,7 @@
 #include "platform/Encoding.h"
 #include "windowclasses/WindowText.h"
 #include "windowclasses/EventDispatcher.h"
+#include "windowclasses/WindowText.h"
 
 namespace velloc {
 
@@ -23,6 +24,7 @@ WindowHost::WindowHost() {
     SetHandlerRunner([](const std::string& handler, TZel_ObjectBase* sender) {
         WindowHost::instance().runHandler(handler, sender);
     });
+    SetCloseAnswer([] { return WindowHost::instance().canClose(); });
 }
 
 WindowHost& WindowHost::instance() {

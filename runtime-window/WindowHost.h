@@ -1,8 +1,7 @@
 // The windowed runtime's process-wide state, which command bodies (plain
-// function pointers) and the event dispatcher reach: the main window, the
-// current interpreter (at most one per process), the interrupt mark that
-// ends a running `wait`, and the running `wait` loops. Everything here runs
-// on the one thread of the message loop.
+// function pointers) and the event dispatcher reach: the current interpreter (at most one per process), the
+// interrupt mark that ends a running `wait`, and the running `wait` loops. Everything here runs on the one
+// thread of the message loop.
 #pragma once
 
 #include <QEventLoop>
@@ -25,7 +24,6 @@ class WindowHost {
     // dispatcher's handler runner.
     static WindowHost& instance();
 
-    QWidget* mainWindow = nullptr;
     TZelmont* interpreter = nullptr;
     ExtractedFiles extracted; // the files the running program brought along
     // How many host calls into the interpreter are on the stack (the main

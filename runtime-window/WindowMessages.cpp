@@ -12,6 +12,7 @@
 
 #include "windowclasses/WindowText.h"
 #include "windowclasses/ControlIdentity.h"
+#include "windowclasses/WindowText.h"
 
 namespace velloc {
 

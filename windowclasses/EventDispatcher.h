@@ -10,8 +10,11 @@
 // Native events and words: clicked() of a button, or a mouse press and
 // release inside another control, is "click"; mouse press, release and move
 // are "mousedown", "mouseup", "mousemove"; a key press and release
-// "keydown", "keyup"; a text change of an edit control "change". "close" is
-// dispatched by the form itself from its close query.
+// "keydown", "keyup"; a text change of an edit control "change". Connecting
+// "close" gives the window a close query: when it is asked to close, its
+// handler runs first, and then the runtime's close answer (the script's
+// "canclose") decides whether it closes; the query stays for the window's
+// life, with a handler or without.
 #pragma once
 
 #include <QWidget>
@@ -29,9 +32,25 @@ using HandlerRunner = std::function<void(const std::string& handler, TZel_Object
 // Installed by the runtime before any script runs; tests install their own.
 void SetHandlerRunner(HandlerRunner runner);
 
+// Whether a window with a close query may close now (none installed: yes).
+using CloseAnswer = std::function<bool()>;
+void SetCloseAnswer(CloseAnswer answer);
+
+// A window's close query: runs its "close" handler, then gives the close
+// answer; true for a window without a close query. Windows ask it when
+// they are asked to close, the main window from its own close handling.
+bool AnswerCloseQuery(QWidget* window);
+
 // Runs the handler the table holds for the control's event; false when it
 // holds none (nothing happens then).
 bool DispatchEvent(const TEventTable& table, QObject* control, EventWord word);
+
+// Whether a handler is running (a control must not be deleted under it).
+bool DispatchRunning();
+
+// Takes a table that is going away out of every control connected to it:
+// their events then find no handler.
+void DisconnectTable(const TEventTable& table);
 
 // Makes the control's native event of that kind reach DispatchEvent with
 // the table. Connecting the same control and word again changes nothing but

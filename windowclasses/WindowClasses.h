@@ -7,7 +7,8 @@
 
 namespace velloc {
 
-// CMenu, CMenuItem, CImageList and CPopupMenu with their members.
+// CControl, CButton, CForm, CMainForm, CFont, CMemo, CMenu, CMenuItem,
+// CImageList and CPopupMenu with their members.
 void AddWindowClasses(RuntimeProfile& profile);
 
 } // namespace velloc

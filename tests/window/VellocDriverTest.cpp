@@ -353,6 +353,36 @@ TEST_F(Folder, ExitClosesTheMainWindowWithoutItsCloseQuery) {
     }
 }
 
+// The main window asks the script's "onclose" (assigned through mainform)
+// and its "canclose" before it closes.
+TEST_F(Folder, TheMainWindowAsksTheScriptThroughMainForm) {
+    writeSource("ask.vel", "asked = 0\nmainform.onclose = {\n  asked = asked + 1\n}\ncanclose = 0\n");
+    WindowHost& host = WindowHost::instance();
+    {
+        TVellocF window;
+        window.FormCreate({path("ask.vel"), "-c"});
+        for (int i = 0; i < 300 && !(host.interpreter && host.interpreter->finished()); ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_NE(host.interpreter, nullptr);
+        auto asked = [&] { return host.interpreter->FindVisible(NameKey("asked"))->value.str(); };
+        EXPECT_TRUE(window.isVisible());
+        window.close();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(host.closing);
+        EXPECT_EQ(asked(), "1");
+        host.interpreter->AssignGlobal(NameKey("canclose"), Value("1"), {});
+        window.close();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(host.closing);
+        EXPECT_EQ(asked(), "2");
+        window.releaseInterpreter();
+    }
+    host.closing = false;
+    host.interrupt = false;
+}
+
 TEST_F(Folder, NoStandAloneProgramFromASourceThatDoesNotCompile) {
     writeSource("bad.vel", "x = )\n");
     int windows = 0;

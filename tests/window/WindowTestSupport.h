@@ -47,7 +47,6 @@ class WindowedRun {
         auto code = CompileWindowed(source);
         EXPECT_FALSE(code.empty()) << "the program does not compile";
         interpreter_ = std::make_unique<TZelmont>(std::move(code), VellocProfile());
-        interpreter_->AssignLocal(NameKey("canclose"), Value("1"), {});
         WindowHost::instance().interpreter = interpreter_.get();
         WindowHost::instance().closing = false;
     }
