@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDropEvent>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -498,13 +499,22 @@ TEST_F(EditorWindow, DroppedFilesOpenTheFirst) {
     WriteAll(folder_ + "two.vel", "two\r\n");
     auto w = Start();
     Type(*w, "unsaved");
-    // The window takes drops; a drop hands its files to DropFiles.
+    // The window and its editing area take drops of files: a drag that
+    // enters is accepted, and the drop opens the first file.
     EXPECT_TRUE(w->acceptDrops());
-    const QStringList files = {Path("one.vel"), Path("two.vel")};
-    auto drop = [&](QWidget*) { w->DropFiles(files); };
+    auto drop = [&](QWidget* target) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(Path("one.vel")), QUrl::fromLocalFile(Path("two.vel"))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+    };
     // Cancel keeps the text; No lets the first file in.
     answers_.Then(Press(QMessageBox::Cancel));
-    drop(w.get());
+    drop(w->Editor()->viewport());
     EXPECT_EQ(w->Text(), "unsaved");
     answers_.Then(Press(QMessageBox::No));
     drop(w.get());

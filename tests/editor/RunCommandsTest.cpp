@@ -276,6 +276,45 @@ TEST_F(RunCommands, MayStartStopAndForceTerminationWithRunningRuntimes) {
     w->Editor()->setModified(false);
 }
 
+// The same checks against the real windowed runtime: it publishes itself
+// when it starts, stays while its window is open, and ends on the close
+// request that Stop sends through the registry.
+TEST_F(RunCommands, MayStartAndStopWithTheRealWindowedRuntime) {
+    unlink((runtimes_ + "Velloc").c_str());
+    ASSERT_EQ(symlink(VELLOC_WINDOW_RUNTIME, (runtimes_ + "Velloc").c_str()), 0);
+    auto w = Start();
+    w->SetText("shown = 1\n");
+    w->ToolButton8Click();
+    ASSERT_NE(w->HeldProcess(), nullptr);
+    const uint32_t first = w->HeldProcess()->id();
+    ASSERT_TRUE(WaitFor([&] {
+        auto entries = EnumerateRuntimes(kRuntimeWindowClass);
+        return entries.size() == 1 && entries[0].pid == static_cast<pid_t>(first);
+    }));
+
+    // Running: the question, and Yes ends the first runtime and starts
+    // another.
+    QString asked;
+    answers_.Then(Press(QMessageBox::Yes, &asked));
+    w->ToolButton8Click();
+    EXPECT_EQ(asked, QStringLiteral("デバッグ中です。中止して起動しますか？"));
+    ASSERT_NE(w->HeldProcess(), nullptr);
+    const uint32_t second = w->HeldProcess()->id();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(WaitFor([&] {
+        auto entries = EnumerateRuntimes(kRuntimeWindowClass);
+        return entries.size() == 1 && entries[0].pid == static_cast<pid_t>(second);
+    }));
+
+    // Stop asks every running runtime to close; the runtime ends by itself.
+    w->Action("S2")->trigger();
+    EXPECT_TRUE(WaitFor([] { return EnumerateRuntimes(kRuntimeWindowClass).empty(); }));
+    ASSERT_NE(w->HeldProcess(), nullptr);
+    w->HeldProcess()->WaitForExit(10000);
+    EXPECT_TRUE(w->HeldProcess()->HasEnded());
+    w->Editor()->setModified(false);
+}
+
 TEST_F(RunCommands, RuntimeThatEndedBeforeAllowsTheNextStartWithoutAsking) {
     auto w = Start();
     w->ToolButton8Click();
