@@ -4,9 +4,25 @@
 //           standard error, followed by CR LF
 //   trace   write each executed line, with its line number, to standard error
 //   dump    write the code list to standard error when the interpreter starts
-//   plain   run every line the general way: no fused groups, no numeric plans
-//           and no other shortcut of the run loop (the results are the same;
-//           tests compare the two)
+//   plain   run every line the general way, the reference the shortcuts are
+//           compared with (the results are the same; tests compare the two).
+//           It switches off, in the interpreter:
+//             - the fused groups (exp+arg, exp+arg+gvr/lvr/jmp, arg+gvr/lvr,
+//               exp+arg:return with the closing line, the prm lines after a
+//               call, the start of each foreach round);
+//             - the numeric plans and the in-place "x = x + ..." append chain;
+//             - the single-word reading of exp lines and ExpandStr's shortcuts
+//               (one word, one element), and the general evaluator's own
+//               single-word and "a b op" shapes: every item goes through the
+//               evaluation stack;
+//             - the lookup caches of words and assignment targets, the cached
+//               command or function of a cmd line, the member found by a
+//               member call line and the return target of an arg:return line
+//               (each resolved anew every time);
+//             - the number-range test that lets the collector skip a variable.
+//           Values keep their own forms (a number once read, the line list of
+//           an array): they are the representation of a value, not a
+//           shortcut of the run loop.
 #pragma once
 
 #include <cstdint>

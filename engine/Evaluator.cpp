@@ -131,7 +131,8 @@ Value TZelmont::resolveWord(const WordInfo& w, LiftedValues& parked, LiftedValue
     case WordInfo::Name: {
         // A name word is never "%sys%" or a function reference.
         if (TVarNode* node = frame().variables.findVisibleCached(w.key, w.cache)) {
-            if (w.subscripts == 0) return HexValue(node->value); // a plain variable, the common case
+            if (w.subscripts == 0 && !plain_)
+                return HexValue(node->value); // a plain variable, the common case
             return HexValue(ReadElement(node->value, group(), &node->kind));
         }
         group(); // the subscripts of an undefined name are discarded
@@ -493,7 +494,7 @@ Value TZelmont::expandGeneral(const Postfix& pf) {
         subs.lift(frame().subscripts.items(), static_cast<size_t>(pf.elementSubscripts));
     const auto& items = pf.items;
     // The most frequent shapes, a single word and "a b op", without the stack.
-    if (!pf.unclosedString) {
+    if (!pf.unclosedString && !plain_) {
         if (items.size() == 1 && items[0].type == PostfixItem::Word)
             return resolveWord(items[0].word, parked, subs);
         if (items.size() == 3 && items[0].type == PostfixItem::Word && items[1].type == PostfixItem::Word &&

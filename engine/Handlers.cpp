@@ -257,10 +257,13 @@ struct Handlers {
             if (!c || !c->caller || c->isCall || c->isBoundary) break;
             z.PopFrame();
         }
-        // The body's closing line, found once per return line.
+        // The body's closing line, found once per return line (every time
+        // when plain).
         int64_t target = l.returnTarget;
-        if (target <= here || target >= static_cast<int64_t>(z.decoded_.size()) ||
-            z.decoded_[static_cast<size_t>(target)].tag != Tag::ujp) {
+        if (z.plain_) {
+            target = z.findReturnTarget(here);
+        } else if (target <= here || target >= static_cast<int64_t>(z.decoded_.size()) ||
+                   z.decoded_[static_cast<size_t>(target)].tag != Tag::ujp) {
             target = z.findReturnTarget(here);
             l.returnTarget = target;
         }
@@ -300,6 +303,10 @@ struct Handlers {
         TZelBase& f = z.frame();
         f.result.clear();
         z.system_.currentCommand = l.operand;
+        if (z.plain_) { // no cached target, no member site: resolved anew every time
+            z.CallTarget(l.operand);
+            return;
+        }
         // Plain names resolve through the tables; remember the answer until
         // a table changes.
         if (l.cacheStamp != z.tableStamp_) {
@@ -325,8 +332,7 @@ struct Handlers {
         // "receiver.member" that names no command or function: a member call.
         const std::string& t = l.operand;
         size_t dot = t.find('.');
-        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && std::string_view(t) != "super" &&
-            !z.plain_) {
+        if (dot != std::string::npos && dot > 0 && t[0] != '\\' && std::string_view(t) != "super") {
             if (!l.memberSite) {
                 l.memberSite = std::make_unique<MemberSite>();
                 MemberSite& site = *l.memberSite;

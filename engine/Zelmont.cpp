@@ -143,7 +143,9 @@ void TZelmont::CollectGarbage(TZelBase& f) {
     std::vector<std::string> texts;
     f.variables.forEach([&](const TVarNode& node) {
         int64_t n;
-        if (node.kind != TVarNode::Array && node.value.cachedWhole(n) && (n < lowest || n > highest)) return;
+        if (!plain_ && node.kind != TVarNode::Array && node.value.cachedWhole(n) &&
+            (n < lowest || n > highest))
+            return;
         if (node.kind == TVarNode::Array) {
             for (size_t i = 0; i < node.value.lineCount(); ++i) {
                 std::string line = node.value.readLine(static_cast<int64_t>(i)).str();
@@ -250,7 +252,7 @@ void TZelmont::StoreElement(TVarNode& node, Value value, ValueSpan subs) {
 }
 
 void TZelmont::AssignGlobal(const NameKey& key, Value value, ValueSpan subs, LookupCache* cache) {
-    if (cache) {
+    if (cache && !plain_) {
         TVarNode* node = frame().variables.findVisibleCached(key, *cache);
         if (node && !node->isReference) {
             StoreElement(*node, std::move(value), subs);

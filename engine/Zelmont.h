@@ -319,7 +319,7 @@ class TZelmont {
     bool hadError_ = false;
     std::optional<int> requestedExit_;
     bool tracing_ = false;
-    bool plain_ = false; // VELLOC_DEBUG=plain: no shortcut, every line the general way
+    bool plain_ = false; // VELLOC_DEBUG=plain: no shortcut, no cache, every line the general way (Debug.h)
     uint64_t stepLimit_ = 0;
     uint64_t steps_ = 0;
     uint32_t tableStamp_ = 1; // bumped whenever a command or function is registered

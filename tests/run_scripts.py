@@ -19,6 +19,10 @@ The runtime runs with the program's folder as current directory, with
 VELLOC_DEBUG=errors (so that each run-time error's message goes to standard
 error) and a time limit of 10 seconds. Expected files are written by hand;
 this runner never writes them.
+
+With --plain every program also runs with the debug word "plain" (added to the
+words it has, or alone where X.env removes VELLOC_DEBUG), which switches off
+the interpreter's shortcuts and caches: the same expected files must hold.
 """
 
 import argparse
@@ -30,6 +34,7 @@ import subprocess
 import sys
 
 TIME_LIMIT = 10.0
+PLAIN = False
 CONTEXT_BEFORE = 12
 CONTEXT_AFTER = 24
 
@@ -139,6 +144,11 @@ def run_one(runtime, program):
                 environment[name] = value
             else:
                 environment.pop(name, None)
+    if PLAIN:
+        words = [w for w in environment.get("VELLOC_DEBUG", "").split(",") if w]
+        if "plain" not in words:
+            words.append("plain")
+        environment["VELLOC_DEBUG"] = ",".join(words)
     try:
         done = subprocess.run(
             arguments,
@@ -194,7 +204,7 @@ def find_orphans(folder):
 
 
 def main():
-    global TIME_LIMIT
+    global TIME_LIMIT, PLAIN
     parser = argparse.ArgumentParser(description="Run the script tests through ConsoleVelloc.")
     parser.add_argument("--runtime", required=True, help="path of the ConsoleVelloc program")
     parser.add_argument(
@@ -211,9 +221,15 @@ def main():
         default=TIME_LIMIT,
         help="seconds a program may run (default %g; sanitizer builds run several times slower)" % TIME_LIMIT,
     )
+    parser.add_argument(
+        "--plain",
+        action="store_true",
+        help="run every program with VELLOC_DEBUG=plain added (no shortcut or cache of the interpreter)",
+    )
     parser.add_argument("folder", help="folder searched recursively for .cvl and .vel programs")
     options = parser.parse_args()
     TIME_LIMIT = options.time_limit
+    PLAIN = options.plain
 
     runtime = os.path.abspath(options.runtime)
     folder = os.path.abspath(options.folder)
