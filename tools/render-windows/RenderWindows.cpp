@@ -4,7 +4,8 @@
 // The Results window with two optimizer errors, the compile error window of
 // a source with two errors, both pages of the exception window of a program
 // that divides by zero, the confirm box, and what the window classes make:
-// a menu bar with its drop-down, a pop-up menu.
+// a menu bar with its drop-down, a pop-up menu, docked controls, buttons,
+// memos, fonts and the example program examples/windowed/form.vel.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -12,6 +13,8 @@
 #include <QTabWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "runtime-window/FaceNames.h"
 #include "runtime-window/ResultMain.h"
 #include "runtime-window/WindowCommands.h"
+#include "runtime-window/WindowHost.h"
 #include "runtime-window/WindowProfile.h"
 #include "runtime-window/ZelErrorWin.h"
 #include "windowclasses/MainWindow.h"
@@ -102,6 +106,81 @@ bool renderMenus(const QString& folder) {
     return ok;
 }
 
+// Runs a windowed program (Shift-JIS, CR LF) in a stand-in main window of
+// the given size and pictures that window as the program left it: the look
+// of the window classes.
+bool renderProgram(const QString& folder, const char* name, const std::string& source, QSize size) {
+    QWidget main;
+    main.setWindowTitle("Velloc");
+    main.resize(size);
+    SetMainWindow(&main);
+    bool ok = false;
+    {
+        std::vector<std::string> code;
+        TSyntax syntax(VellocProfile());
+        syntax.Compile(code, source);
+        const bool compiled = !code.empty();
+        TZelmont interpreter(std::move(code), VellocProfile());
+        WindowHost::instance().interpreter = &interpreter;
+        interpreter.Run();
+        if (!compiled || interpreter.hadError()) std::printf("FAILED to run the program of %s\n", name);
+        ok = compiled && !interpreter.hadError() && save(main, folder, name);
+        WindowHost::instance().interpreter = nullptr;
+    }
+    SetMainWindow(nullptr);
+    return ok;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Docking, buttons, memos and fonts as small programs build them, and the
+// example program of examples/windowed/.
+bool renderWindowClasses(const QString& folder) {
+    bool ok =
+        renderProgram(folder, "window-layout.png",
+                      sjisLines("t = CButton.create()\nt.text = \"top\"\nt.height = 30\nt.layout = \"top\"\n"
+                                "b = CButton.create()\nb.text = \"bottom\"\nb.height = 30\n"
+                                "b.layout = \"bottom\"\nl = CMemo.create()\nl.text = \"left\"\n"
+                                "l.width = 90\nl.layout = \"left\"\nr = CMemo.create()\n"
+                                "r.text = \"right\"\nr.width = 90\nr.layout = \"right\"\n"
+                                "c = CMemo.create()\nc.text = \"client\"\nc.layout = \"client\"\n"),
+                      QSize(400, 240));
+    ok &= renderProgram(
+        folder, "window-button.png",
+        sjisLines("a = CButton.create()\na.text = \"OK\"\na.setpos(20, 20)\n"
+                  "b = CButton.create()\nb.text = \"太字の大きな文字\"\nb.setrect(20, 60, 200, 36)\n"
+                  "b.font.size = 13\nb.font.bold = 1\nc = CButton.create()\n"
+                  "c.text = \"赤い文字\"\nc.setrect(20, 110, 120, 28)\nc.font.color = \"#C00000\"\n"
+                  "d = CButton.create()\nd.text = \"押せません\"\nd.setrect(160, 110, 120, 28)\n"
+                  "d.enabled = 0\n"),
+        QSize(300, 160));
+    ok &=
+        renderProgram(folder, "window-memo.png",
+                      sjisLines("a = CMemo.create()\na.setrect(10, 10, 200, 120)\na.scrollbars = \"both\"\n"
+                                "a.text = \"一行目は横に長いので、横のスクロールバーで見ます。\\n二行目\\n"
+                                "三行目\\n四行目\\n五行目\\n六行目\\n七行目\"\n"
+                                "b = CMemo.create()\nb.setrect(220, 10, 170, 120)\nb.scrollbars = \"none\"\n"
+                                "b.text = \"スクロールバーのないメモは、幅で折り返します。\"\n"
+                                "b.font.family = \"ＭＳ ゴシック\"\n"),
+                      QSize(400, 140));
+    ok &= renderProgram(
+        folder, "window-font.png",
+        sjisLines("f = CFont.create()\nf.family = \"ＭＳ Ｐゴシック\"\nf.size = 14\n"
+                  "f.color = \"#000080\"\nn = CButton.create()\nn.text = \"ＭＳ Ｐゴシック 14\"\n"
+                  "n.setrect(10, 10, 220, 34)\nn.font = f\ni = CButton.create()\n"
+                  "i.text = \"斜体 italic\"\ni.setrect(10, 54, 220, 28)\ni.font.italic = 1\n"
+                  "u = CButton.create()\nu.text = \"下線 underline\"\nu.setrect(10, 92, 220, 28)\n"
+                  "u.font.underline = 1\ns = CButton.create()\ns.text = \"取り消し線 strike\"\n"
+                  "s.setrect(10, 130, 220, 28)\ns.font.strike = 1\ns.font.color = 255\n"),
+        QSize(240, 168));
+    ok &= renderProgram(folder, "window-form-example.png",
+                        readFile(VELLOC_SOURCE_DIR "/examples/windowed/form.vel"), QSize(480, 320));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,5 +237,6 @@ int main(int argc, char** argv) {
     confirm.addButton(Ui("キャンセル"), QMessageBox::RejectRole);
     ok &= save(confirm, folder, "confirm.png");
     ok &= renderMenus(folder);
+    ok &= renderWindowClasses(folder);
     return ok ? 0 : 1;
 }
