@@ -53,9 +53,15 @@ class EventRelay : public QObject {
         }
         relays().insert(this);
     }
-    ~EventRelay() override { relays().erase(this); }
+    // The control is being freed: its entries leave the tables.
+    ~EventRelay() override {
+        relays().erase(this);
+        if (identity == 0) return;
+        for (auto& [word, table] : tables) table->forget(identity);
+    }
 
-    std::map<EventWord, const TEventTable*> tables;
+    std::map<EventWord, TEventTable*> tables;
+    int32_t identity = 0;
     bool clickBySignal = false;
     bool closeQuery = false;
 
@@ -155,14 +161,15 @@ bool DispatchRunning() {
     return dispatchDepth() > 0;
 }
 
-void DisconnectTable(const TEventTable& table) {
+void DisconnectTable(TEventTable& table) {
     for (EventRelay* relay : relays())
         std::erase_if(relay->tables, [&](const auto& entry) { return entry.second == &table; });
 }
 
-void ConnectEvent(QWidget* control, EventWord word, const TEventTable& table) {
+void ConnectEvent(QWidget* control, EventWord word, TEventTable& table) {
     if (!control) return;
     EventRelay* relay = relayOf(control);
+    relay->identity = ControlIdentity(control);
     bool fresh = relay->tables.find(word) == relay->tables.end();
     relay->tables[word] = &table;
     if (!fresh) return;

@@ -50,11 +50,11 @@ bool DispatchRunning();
 
 // Takes a table that is going away out of every control connected to it:
 // their events then find no handler.
-void DisconnectTable(const TEventTable& table);
+void DisconnectTable(TEventTable& table);
 
 // Makes the control's native event of that kind reach DispatchEvent with
 // the table. Connecting the same control and word again changes nothing but
 // the table. The control must have an identity (RegisterControl).
-void ConnectEvent(QWidget* control, EventWord word, const TEventTable& table);
+void ConnectEvent(QWidget* control, EventWord word, TEventTable& table);
 
 } // namespace velloc

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "windowclasses/EventDispatcher.h"
+
 namespace velloc {
 
 std::string_view EventWordText(EventWord word) {
@@ -30,6 +32,10 @@ std::string EventKey(int32_t identity, EventWord word) {
     return std::to_string(identity) + std::string(EventWordText(word));
 }
 
+TEventTable::~TEventTable() {
+    DisconnectTable(*this);
+}
+
 void TEventTable::set(int32_t identity, EventWord word, std::string handler) {
     std::string key = EventKey(identity, word);
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
@@ -48,6 +54,15 @@ const std::string* TEventTable::find(int32_t identity, EventWord word) const {
     for (const auto& [k, handler] : entries_)
         if (k == key) return &handler;
     return nullptr;
+}
+
+void TEventTable::forget(int32_t identity) {
+    const std::string prefix = std::to_string(identity);
+    std::erase_if(entries_, [&](const auto& e) {
+        const std::string& key = e.first;
+        return key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0 &&
+               !(key[prefix.size()] >= '0' && key[prefix.size()] <= '9');
+    });
 }
 
 std::vector<std::string> TEventTable::lines() const {

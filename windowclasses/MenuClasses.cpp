@@ -161,6 +161,10 @@ void ItemOnClick(CallContext& c, MemberResult& result) {
     action->setProperty(kClickConnected, QVariant::fromValue(connectedFor));
     QObject::connect(action, &QAction::triggered, &descriptor->clicks,
                      [descriptor, action] { DispatchEvent(descriptor->events, action, EventWord::Click); });
+    // A freed item's entry goes with it.
+    QObject::connect(
+        action, &QObject::destroyed, &descriptor->clicks,
+        [descriptor, identity = ControlIdentity(action)] { descriptor->events.forget(identity); });
 }
 
 } // namespace

@@ -50,6 +50,13 @@ TEST(EventFramework, TableKeepsOneEntryPerKeyInOrder) {
     table.set(12, EventWord::Click, "");
     EXPECT_EQ(table.find(12, EventWord::Click), nullptr);
     EXPECT_EQ(table.size(), 1u);
+    // Forgetting a control removes all its entries and no other control's,
+    // even one whose identity starts with the same digits.
+    table.set(12, EventWord::Click, "exp:4 ");
+    table.set(12, EventWord::MouseMove, "exp:5 ");
+    table.set(123, EventWord::Click, "exp:6 ");
+    table.forget(12);
+    EXPECT_EQ(table.lines(), std::vector<std::string>({"3keydown=exp:2 ", "123click=exp:6 "}));
     EXPECT_EQ(EventKey(7, EventWord::MouseMove), "7mousemove");
 }
 
