@@ -137,6 +137,12 @@ template <typename Work> InvocationResult TZelmont::invoke(TZel_ObjectBase* send
     savedObjects_.resize(s.heldObjects);
     aborted_ = s.aborted;
     finished_ = s.finished;
+    // `exit` inside the invocation ends the program: the run it interrupted
+    // stops after its current line too, as every run outside it does.
+    if (requestedExit_) {
+        outer->currentLine = static_cast<int64_t>(code_.size());
+        aborted_ = true;
+    }
     return outcome;
 }
 

@@ -157,7 +157,8 @@ class TZelmont {
     //
     // A run-time error is reported through the profile as usual and ends only
     // this invocation: completed is false, the next invocation runs normally,
-    // and the suspended program goes on from where it was. Must not be called
+    // and the suspended program goes on from where it was. `exit` ends the
+    // invocation and every run it interrupted. Must not be called
     // while the interpreter is being destroyed.
 
     // Runs code-list text (instruction lines separated by CR LF, LF or CR:

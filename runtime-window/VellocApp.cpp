@@ -2,6 +2,8 @@
 //
 //   Velloc                         run the attached program, or an empty one
 //   Velloc file.cvl                run a compiled program
+//   Velloc file.vel -c [arg ...]   compile and run; the words after the
+//                                  options are the script's args()
 //   Velloc file.vel -cos           compile, optimize, save (no run)
 //   Velloc file.vel -ce out [file ...]
 //                                  compile, save, build the stand-alone
@@ -39,7 +41,7 @@ void PrintHelp() {
              "\r\n"
              "  Velloc                          実行ファイルに付けられたプログラムを実行\r\n"
              "  Velloc prog.cvl                 コンパイル済みプログラムを実行\r\n"
-             "  Velloc prog.vel -c              コンパイルして実行\r\n"
+             "  Velloc prog.vel -c [引数...]     コンパイルして実行 (引数は args() で読める)\r\n"
              "  Velloc prog.vel -co             コンパイル、最適化して実行\r\n"
              "  Velloc prog.vel -cs             コンパイルして prog.cvl に保存 (実行しない)\r\n"
              "  Velloc prog.vel -ce out [ファイル...]\r\n"
@@ -77,7 +79,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(Utf8ToCp932(argv[i]));
 
-    QApplication app(argc, argv);
+    // A stand-alone program's arguments are all its script's: Qt is not
+    // given them to interpret.
+    int qtArgc = CarriesAttachedProgram() ? 1 : argc;
+    QApplication app(qtArgc, argv);
     // The main window stays hidden until the program has run; the end comes
     // from releasing the interpreter, not from the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -61,7 +61,7 @@ void buildStandAlone(const std::vector<std::string>& arguments) {
 
 } // namespace
 
-TVellocF::TVellocF() {
+TVellocF::TVellocF() : profile_(VellocProfile()) {
     setObjectName("TVellocF");
     setProperty("userData", kMainWindowMarker);
     setWindowTitle("Velloc");
@@ -98,30 +98,49 @@ void TVellocF::FormCreate(const std::vector<std::string>& arguments) {
         int right = area.x() + area.width(), bottom = area.y() + area.height();
         setGeometry(QRect((right - 640) / 2, (bottom - 400) / 2, 640, 400));
     }
+    if (CarriesAttachedProgram()) {
+        // A stand-alone program: the command line is all the script's.
+        profile_.scriptArguments = arguments;
+        std::string self = Utf8ToCp932(ExecutablePath());
+        profile_.origin.fileName = self.substr(self.find_last_of('/') + 1);
+        startTimer1();
+        return;
+    }
     commandLine_ = ParseCommandLine(arguments);
     const VellocCommandLine& line = commandLine_;
     run_ = line.run;
+    profile_.origin.fileName = line.file;
+    // The words after the options are the script's; with "e" they name the
+    // program to build and the files to pack.
+    if (!line.build && arguments.size() > 2 && !arguments[1].empty() && arguments[1][0] == '-')
+        profile_.scriptArguments.assign(arguments.begin() + 2, arguments.end());
     if (line.readCompiled) {
         codeList_ = ReadCodeListFile(line.file);
     } else if (!line.file.empty()) {
         bool failed = false;
         std::vector<std::string> errors; // the optimizer's
         if (line.compile) {
-            TSyntax syntax(VellocProfile());
+            TSyntax syntax(profile_);
             syntax.SetDiagnosticsSink(
                 [](const TErrorList& diagnostics) { ShowCompileErrors(nullptr, diagnostics); });
             syntax.LoadSource(line.file);
             syntax.Compile(codeList_);
             failed = codeList_.empty();
+            if (!failed) profile_.origin.map = syntax.Map();
         }
         if (line.optimize) {
             bool hasErrors = false;
-            TOptimize optimize(codeList_, hasErrors, errors);
+            std::vector<size_t> origins; // the old index of every line kept
+            TOptimize optimize(codeList_, hasErrors, errors, &origins);
             if (hasErrors && !codeList_.empty()) {
                 ShowResults(nullptr, errors);
                 codeList_.clear();
                 failed = true;
             }
+            if (hasErrors)
+                profile_.origin.map = {};
+            else if (!profile_.origin.map.empty())
+                profile_.origin.map.follow(origins);
         }
         if (line.build) {
             WriteCodeListFile(compiledFileName(line.file), codeList_);
@@ -140,6 +159,10 @@ void TVellocF::FormCreate(const std::vector<std::string>& arguments) {
             run_ = false;
         }
     }
+    startTimer1();
+}
+
+void TVellocF::startTimer1() {
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(5);
@@ -154,7 +177,7 @@ void TVellocF::Timer1Timer() {
     if (host.closing) return; // closed before the start: nothing runs
     try {
         LoadAttachedProgram(codeList_, host.extracted);
-        auto* interpreter = new TZelmont(std::move(codeList_), VellocProfile(), host.extracted);
+        auto* interpreter = new TZelmont(std::move(codeList_), profile_, host.extracted);
         codeList_.clear();
         host.interpreter = interpreter;
         ++host.running;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RuntimeProfile.h"
 #include "runtime-window/CommandLine.h"
 
 class QSocketNotifier;
@@ -32,7 +33,8 @@ class TVellocF : public QWidget {
 
     // Start-up: the work before the run (folder, position, command line,
     // compile, optimize, save, build); then Timer1 starts the run. Failures
-    // of the host throw.
+    // of the host throw. A runtime that carries an attached program reads no
+    // command line: every argument is the script's.
     void FormCreate(const std::vector<std::string>& arguments);
 
     // The window's close query: the script's "onclose" handler and its
@@ -41,6 +43,9 @@ class TVellocF : public QWidget {
     std::function<bool()> closeQuery;
 
     const VellocCommandLine& commandLine() const { return commandLine_; }
+    // Velloc's profile with this run's script arguments (args()) and the
+    // origin of the program (file and source map) for run-time errors.
+    const RuntimeProfile& profile() const { return profile_; }
     bool published() const;
 
     // Closes the window as the script's `exit` asks: the close query (the
@@ -58,11 +63,13 @@ class TVellocF : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void startTimer1();
     void Timer1Timer();
     void Timer2Timer();
 
     VellocCommandLine commandLine_;
-    bool run_ = true; // cleared by "s", "e" and a failed compile or optimize
+    RuntimeProfile profile_; // outlives the interpreter, which keeps a reference
+    bool run_ = true;        // cleared by "s", "e" and a failed compile or optimize
     bool skipCloseQuery_ = false;
     int exitCode_ = 0;
     std::vector<std::string> codeList_;

@@ -218,8 +218,13 @@ const RuntimeProfile& VellocProfile() {
             MakeMainFormObject(interpreter);
         };
         p.runtimeError = [](TZelmont& interpreter, int64_t line, const std::string& message) {
-            if (Debug::Enabled(Debug::Errors)) console::WriteError(message + "\r\n");
-            ShowRuntimeError(MainWindow(), MakeErrorReport(interpreter, line, message));
+            RuntimeErrorReport report = MakeErrorReport(interpreter, line, message);
+            // Standard error names the place too, as the console runtime's does.
+            if (Debug::Enabled(Debug::Errors))
+                console::WriteError(message + "\r\n");
+            else if (!report.place.empty())
+                console::WriteError(report.place + ": " + message + "\r\n");
+            ShowRuntimeError(MainWindow(), report);
         };
         return p;
     }();

@@ -14,8 +14,9 @@
 #include "packaging/AttachedProgram.h"
 #include "platform/Console.h"
 #include "platform/Encoding.h"
-#include "windowclasses/WindowText.h"
+#include "runtime-window/VellocMain.h"
 #include "windowclasses/EventDispatcher.h"
+#include "windowclasses/MainWindow.h"
 #include "windowclasses/WindowText.h"
 
 namespace velloc {
@@ -43,6 +44,10 @@ void WindowHost::runHandler(const std::string& handler, TZel_ObjectBase* sender)
     ++running;
     try {
         interpreter->InvokeCode(handler, sender);
+        // `exit` in the handler: the program ends as after its last line,
+        // without asking the main window's close query.
+        if (interpreter && interpreter->requestedExit())
+            if (auto* window = dynamic_cast<TVellocF*>(MainWindow())) window->endProgram();
     } catch (const HostFailure& failure) {
         applicationException(failure.what());
     } catch (const std::bad_alloc&) {

@@ -18,6 +18,8 @@ RuntimeErrorReport MakeErrorReport(TZelmont& interpreter, int64_t line, const st
     RuntimeErrorReport report;
     report.message = message;
     report.line = line;
+    const ProgramOrigin& origin = interpreter.profile().origin;
+    if (!origin.fileName.empty() || !origin.map.empty()) report.place = DescribeLine(origin, line);
     TZelSystem& system = interpreter.system();
     report.sourceLines = system.sourceLines;
     if (TZelBase* f = system.current()) {
@@ -90,7 +92,9 @@ TZel_ErrorWin::TZel_ErrorWin(QWidget* parent) : QDialog(parent) {
 }
 
 void TZel_ErrorWin::setReport(const RuntimeErrorReport& report) {
-    messageMemo->setPlainText(ToQt(report.message).replace("\r\n", "\n"));
+    std::string text = report.message;
+    if (!report.place.empty()) text += "\r\n\r\n" + SJIS("場所: ") + report.place;
+    messageMemo->setPlainText(ToQt(text).replace("\r\n", "\n"));
     lineLabel->setText(ToQt(FormatMessage(SJIS("%d 行目で例外発生"), {std::to_string(report.line)})));
     sourceList->clear();
     for (const std::string& line : report.sourceLines) sourceList->addItem(ToQt(line));

@@ -24,6 +24,10 @@ class TZelmont;
 struct RuntimeErrorReport {
     std::string message;
     int64_t line = 0; // 0-based index of the failing line in sourceLines
+    // "file:line" of the failing line: the source file and line when the
+    // program was compiled in this run, else the program's file and the
+    // code-list line; "" when the program's file is not known.
+    std::string place;
     std::vector<std::string> sourceLines;
     std::vector<std::string> stack;
     std::string registers;

@@ -195,4 +195,46 @@ TEST_F(Invocation, TheEventSenderIsSetForItsHandlerAndRestoredAfter) {
     EXPECT_EQ(profile.written, "a " + an + "\r\nb " + bn + "\r\na " + an + "\r\n");
 }
 
+TEST_F(Invocation, ExitInAHandlerEndsEveryRunItInterrupted) {
+    auto z = load("var quit = {\n"
+                  "  println(\"handler\")\n"
+                  "  exit(5)\n"
+                  "  println(\"handler unreachable\")\n"
+                  "}\n"
+                  "var nested = {\n"
+                  "  var r = pump(\"n\", quit)\n"
+                  "  println(\"nested unreachable\")\n"
+                  "}\n"
+                  "function f() {\n"
+                  "  var r = pump(\"t\", nested)\n"
+                  "  println(\"f unreachable\")\n"
+                  "}\n"
+                  "println(\"main\")\n"
+                  "f()\n"
+                  "println(\"main unreachable\")\n");
+    z->Run();
+    EXPECT_EQ(profile.written, "main\r\nhandler\r\n");
+    EXPECT_EQ(seen.completed, (std::vector<bool>{false, false}));
+    ASSERT_TRUE(z->requestedExit());
+    EXPECT_EQ(*z->requestedExit(), 5);
+    EXPECT_FALSE(z->hadError());
+    EXPECT_TRUE(profile.errors.empty());
+    EXPECT_TRUE(z->finished());
+}
+
+TEST_F(Invocation, AHandlerAfterTheRunMayExitToo) {
+    // A resident program: the host runs a kept handler after Run has ended.
+    auto z = load("keep({\n"
+                  "  println(\"before\")\n"
+                  "  exit(9)\n"
+                  "  println(\"after\")\n"
+                  "})\n");
+    z->Run();
+    ASSERT_EQ(seen.kept.size(), 1u);
+    EXPECT_FALSE(z->InvokeCode(seen.kept[0]).completed);
+    EXPECT_EQ(profile.written, "before\r\n");
+    ASSERT_TRUE(z->requestedExit());
+    EXPECT_EQ(*z->requestedExit(), 9);
+}
+
 } // namespace

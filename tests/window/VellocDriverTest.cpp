@@ -3,7 +3,8 @@
 // options that do not begin with "-", a wait ended by a close request
 // through the registry of running runtimes, a stand-alone program built
 // with "-ce" and run from another folder, --help and --version without a
-// display, and the exit codes.
+// display, the exit codes, the script's arguments, `exit` (in the main run
+// and in an event handler) and the source line of a run-time error.
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -22,7 +23,11 @@
 #include "runtime-window/CommandLine.h"
 #include "runtime-window/ResultMain.h"
 #include "runtime-window/VellocMain.h"
+#include "runtime-window/ZelErrorWin.h"
 #include "tests/window/WindowTestSupport.h"
+#include "windowclasses/ControlIdentity.h"
+#include "windowclasses/EventDispatcher.h"
+#include "windowclasses/EventTable.h"
 
 extern char** environ;
 
@@ -104,6 +109,26 @@ TEST(VellocProgram, HelpAndVersionAnswerWithoutAWindow) {
 
     // Anything else is a file name, which needs the window system.
     EXPECT_NE(runWithoutDisplay(VELLOC_WINDOW_RUNTIME, {"--helpless"}).code, 0);
+}
+
+// Lets the program run from its timer until it has finished or the main
+// window has closed, then a little longer for what follows.
+void runUntilSettled() {
+    WindowHost& host = WindowHost::instance();
+    for (int i = 0; i < 400 && !(host.interpreter && host.interpreter->finished()) && !host.closing; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+void resetHost() {
+    WindowHost& host = WindowHost::instance();
+    host.closing = false;
+    host.interrupt = false;
 }
 
 class Folder : public ::testing::Test {
@@ -333,23 +358,14 @@ TEST_F(Folder, ExitClosesTheMainWindowWithoutItsCloseQuery) {
                 return false;
             };
             window.FormCreate({path("x.vel"), "-c"});
-            for (int i = 0; i < 300 && !(host.interpreter && host.interpreter->finished()) && !host.closing;
-                 ++i) {
-                QApplication::processEvents();
-                std::this_thread::sleep_for(5ms);
-            }
-            for (int i = 0; i < 20; ++i) {
-                QApplication::processEvents();
-                std::this_thread::sleep_for(5ms);
-            }
+            runUntilSettled();
             EXPECT_EQ(asked, c.asked) << c.source;
             EXPECT_EQ(host.closing, c.closed) << c.source;
             EXPECT_EQ(window.isVisible(), !c.closed) << c.source;
             window.releaseInterpreter();
             EXPECT_EQ(window.exitCode(), c.code) << c.source;
         }
-        host.closing = false;
-        host.interrupt = false;
+        resetHost();
     }
 }
 
@@ -396,6 +412,113 @@ TEST_F(Folder, NoStandAloneProgramFromASourceThatDoesNotCompile) {
     }
     EXPECT_EQ(windows, 1);
     EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(Folder, TheScriptsArgumentsAreTheWordsAfterTheOptions) {
+    writeSource("p.vel", "x = 1\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> script;
+    };
+    const std::vector<Case> cases = {
+        {{path("p.vel"), "-c", "a", "b c"}, {"a", "b c"}},
+        {{path("p.vel"), "-c", "--help"}, {"--help"}},
+        {{path("p.vel"), "-c"}, {}},
+        {{path("p.vel"), "x", "a"}, {}}, // not options: nothing is read or given
+    };
+    for (const Case& c : cases) {
+        TVellocF window;
+        window.FormCreate(c.arguments);
+        EXPECT_EQ(window.profile().scriptArguments, c.script) << c.arguments.back();
+    }
+
+    // As the running program sees them.
+    writeSource("args.vel", "save(args(), \"" + path("args.txt") + "\")\nclose()\n");
+    EXPECT_EQ(finish(start({VELLOC_WINDOW_RUNTIME, path("args.vel"), "-c", "one", "two words"}, dir_), 30s),
+              0);
+    std::ifstream in(dir_ / "args.txt", std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "one\r\ntwo words\r\n");
+}
+
+TEST_F(Folder, AStandAloneProgramGivesEveryArgumentToItsScript) {
+    writeSource("prog.vel", "save(args(), \"" + path("args.txt") + "\")\nclose()\n");
+    ASSERT_EQ(finish(start({VELLOC_WINDOW_RUNTIME, path("prog.vel"), "-ce", path("prog")}, "/"), 60s), 0);
+    ASSERT_TRUE(fs::exists(dir_ / "prog"));
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help"},
+        {"--version"},
+        {path("prog.vel"), "-cs", "x y"}, // would compile and save in the plain runtime
+    };
+    for (const auto& arguments : lines) {
+        fs::remove(dir_ / "args.txt");
+        std::vector<std::string> argv = {path("prog")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        EXPECT_EQ(finish(start(argv, dir_), 30s), 0) << arguments[0];
+        std::ifstream in(dir_ / "args.txt", std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string expected;
+        for (const std::string& a : arguments) expected += a + "\r\n";
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST_F(Folder, ARunTimeErrorNamesTheSourceLine) {
+    // The optimizer removes the round trips of the calls' results, so the
+    // code-list line of the error moves while its source line stays.
+    writeSource("p.vel", "function f() {\n  return 0\n}\nvar a = f()\nvar b = f()\ny = 1 / b\n");
+    for (const char* options : {"-c", "-co"}) {
+        QString memo;
+        WhenModal([&](QWidget* w) {
+            auto* report = dynamic_cast<TZel_ErrorWin*>(w);
+            ASSERT_NE(report, nullptr);
+            memo = report->messageMemo->toPlainText();
+            report->closeButton->click();
+        });
+        {
+            TVellocF window;
+            window.FormCreate({path("p.vel"), options});
+            runUntilSettled();
+            window.close();
+            window.releaseInterpreter();
+            EXPECT_EQ(window.exitCode(), 3) << options;
+        }
+        resetHost();
+        EXPECT_TRUE(memo.startsWith("SystemError: in ExpandStr")) << memo.toStdString();
+        EXPECT_TRUE(
+            memo.endsWith(QString::fromUtf8("\n\n場所: ") + QString::fromStdString(path("p.vel")) + ":6"))
+            << options << ": " << memo.toStdString();
+    }
+}
+
+TEST_F(Folder, ExitInAnEventHandlerEndsTheWaitAndTheProgram) {
+    WindowHost& host = WindowHost::instance();
+    bool asked = false;
+    {
+        TVellocF window; // the main window that exit closes
+        window.closeQuery = [&] {
+            asked = true;
+            return false;
+        };
+        QWidget form;
+        auto* button = new QPushButton("B", &form);
+        TEventTable table;
+        table.set(RegisterControl(button), EventWord::Click, HandlerText("exit(6)\nhandler = 1"));
+        ConnectEvent(button, EventWord::Click, table);
+        form.show();
+        WindowedRun run("wait(20000)\nafter = 1\n");
+        QTimer::singleShot(50, button, [button] { button->click(); });
+        auto started = std::chrono::steady_clock::now();
+        run.run();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+        EXPECT_EQ(run.var("handler"), "<none>");
+        EXPECT_EQ(run.var("after"), "<none>");
+        ASSERT_TRUE(run.interpreter().requestedExit());
+        EXPECT_EQ(*run.interpreter().requestedExit(), 6);
+        EXPECT_TRUE(host.closing);
+        EXPECT_FALSE(asked);
+    }
+    resetHost();
 }
 
 } // namespace

@@ -222,6 +222,10 @@ int main(int argc, char** argv) {
         syntax.Compile(code,
                        sjisLines("total = 0\nfor (i = 1; i <= 3; i = i + 1) {\n    total = total + i\n}\n"
                                  "names = \"山田\\r\\n佐藤\"\nrest = total / (i - 4)\n"));
+        // As if compiled from a file: the report names its source line.
+        profile.origin.fileName = "sum.vel";
+        profile.origin.map = syntax.Map();
+        profile.origin.map.files = {"sum.vel"}; // compiled from text, the map names no file
         TZelmont interpreter(std::move(code), profile);
         interpreter.Run();
     }
