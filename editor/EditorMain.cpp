@@ -171,7 +171,10 @@ TEditorM::TEditorM(const EditorFolders& folders, const QStringList& arguments)
     const QString editing = textOf(folders_.workFolder + kEditingFile);
     if (QFileInfo::exists(editing)) {
         std::string bytes;
-        if (ReadFileBytes(local(editing), bytes)) SetText(EditorTextFromFile(bytes));
+        if (ReadFileBytes(local(editing), bytes)) {
+            encoding_ = DetectFileEncoding(bytes);
+            SetText(EditorTextFromFile(bytes, encoding_));
+        }
         fileName_ = textOf(settings_.readString("Editor", "Editing", ""));
         if (fileName_ == kUntitled) fileName_.clear();
         editor_->setModified(false);
@@ -387,7 +390,7 @@ void TEditorM::EditorChange() {
 
 bool TEditorM::WriteTextTo(const QString& path) {
     size_t unconverted = 0;
-    std::string bytes = FileBytesFromEditorText(Text(), &unconverted);
+    std::string bytes = FileBytesFromEditorText(Text(), encoding_, &unconverted);
     if (!WriteWholeFile(local(path), bytes)) {
         QMessageBox::critical(this, QStringLiteral("エラー"),
                               QStringLiteral("ファイル`%1`に書き込めません。").arg(path));
@@ -409,7 +412,8 @@ bool TEditorM::LoadFile(const QString& path) {
                               QStringLiteral("ファイル`%1`を開けません。").arg(path));
         return false;
     }
-    SetText(EditorTextFromFile(bytes));
+    encoding_ = DetectFileEncoding(bytes);
+    SetText(EditorTextFromFile(bytes, encoding_));
     fileName_ = path;
     editor_->setModified(false);
     SetTitle();
@@ -477,6 +481,7 @@ void TEditorM::New1Click() {
     if (!CheckUnsaved()) return;
     DiscardWorkInProgress();
     fileName_.clear();
+    encoding_ = FileEncoding::ShiftJis;
     SetText("");
     editor_->setModified(false);
     SetTitle();

@@ -5,7 +5,8 @@
 // replace, the appearance commands and the commands that start the runtimes.
 //
 // The text lives in the control as UTF-8 with LF line ends; the file is
-// Shift-JIS with CR LF (editor/EditorText). File names are operating-system
+// Shift-JIS or UTF-8 with CR LF, written back in the encoding it was read in
+// (editor/EditorText). File names are operating-system
 // (UTF-8) paths.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "editor/EditorFolders.h"
+#include "editor/EditorText.h"
 #include "editor/IniFile.h"
 #include "editor/RunCommands.h"
 #include "editor/SearchDialogs.h"
@@ -57,6 +59,9 @@ class TEditorM : public QMainWindow {
     const EditorFolders& Folders() const { return folders_; }
     IniFile& Settings() { return settings_; }
     const QString& FileName() const { return fileName_; }
+    // What the file was read in and is written back in: UTF-8 (with its
+    // byte-order mark, if it had one) or Shift-JIS; New makes it Shift-JIS.
+    FileEncoding Encoding() const { return encoding_; }
     bool Modified() const;
     // The whole text as UTF-8 with LF line ends, and its replacement.
     std::string Text() const;
@@ -70,8 +75,9 @@ class TEditorM : public QMainWindow {
     // The process started by Compile and run or Run, or null.
     TProcess* HeldProcess() const { return held_.get(); }
 
-    // Writes the text to a file as Shift-JIS lines each followed by CR LF;
-    // false (after an error box) when it cannot be written.
+    // Writes the text to a file as lines each followed by CR LF, in the
+    // encoding of the file that was read; false (after an error box) when it
+    // cannot be written.
     bool WriteTextTo(const QString& path);
     // The program exists in the folder; otherwise the missing-runtime box
     // (whose Yes opens the settings dialog) and false.
@@ -161,6 +167,7 @@ class TEditorM : public QMainWindow {
     TComp* comp_ = nullptr;
 
     QString fileName_;
+    FileEncoding encoding_ = FileEncoding::ShiftJis;
     std::string windowedFolder_;
     std::string consoleFolder_;
     std::unique_ptr<TProcess> held_;

@@ -26,7 +26,10 @@ bool AnswersAlone(int argc, char** argv) {
                  "\r\n"
                  "  VellocEditor             エディタを開く (書きかけ保存したテキストがあれば戻す)\r\n"
                  "  VellocEditor prog.vel    prog.vel を開く\r\n"
-                 "  VellocEditor --help | --version\r\n"));
+                 "  VellocEditor --help | --version\r\n"
+                 "\r\n"
+                 "ファイルは UTF-8 (BOM 付き、または UTF-8 の多バイト文字を含むもの) か\r\n"
+                 "Shift-JIS として読み、読んだときの文字コードで保存します。\r\n"));
     } else if (std::strcmp(argv[1], "--version") == 0) {
         velloc::console::Write("VellocEditor " VELLOC_VERSION "\r\n");
     } else {

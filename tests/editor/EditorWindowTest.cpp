@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "editor/EditorMain.h"
@@ -322,6 +323,60 @@ TEST_F(EditorWindow, ShiftJisFileRoundTripsByteForByte) {
     answers_.Then(ChooseFile(Path("copy.vel"), 0));
     w->Action("SaveAs1")->trigger();
     EXPECT_EQ(ReadAll(folder_ + "copy.vel"), bytes + "more\r\n");
+}
+
+TEST_F(EditorWindow, Utf8FilesAreSavedBackAsUtf8) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string added = "\xE8\xBF\xBD\xE5\x8A\xA0\n"; // 追加
+    struct Case {
+        const char* name;
+        std::string bytes, saved;
+        FileEncoding encoding;
+    };
+    const Case cases[] = {
+        // LF line ends, as Linux editors write; an emoji Shift-JIS cannot hold.
+        {"plain.vel", "println(\"\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8A\")\nx = \"\xF0\x9F\x98\x80\"\n",
+         "println(\"\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8A\")\r\nx = \"\xF0\x9F\x98\x80\"\r\n",
+         FileEncoding::Utf8},
+        {"bom.vel", bom + "a = 1\r\nb = \"\xC3\xA9\"\r\n", bom + "a = 1\r\nb = \"\xC3\xA9\"\r\n",
+         FileEncoding::Utf8WithBom},
+        {"bom-ascii.vel", bom + "x\r\n", bom + "x\r\n", FileEncoding::Utf8WithBom},
+    };
+    for (const Case& c : cases) {
+        WriteAll(folder_ + c.name, c.bytes);
+        auto w = Start({Path(c.name)});
+        EXPECT_EQ(w->Encoding(), c.encoding) << c.name;
+        EXPECT_EQ(w->Text().substr(0, 1), c.saved.substr(c.encoding == FileEncoding::Utf8WithBom ? 3 : 0, 1))
+            << c.name << ": the mark is no part of the text";
+        w->Editor()->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        Type(*w, added);
+        w->Action("Save1")->trigger();
+        EXPECT_EQ(ReadAll(folder_ + c.name), c.saved + "\xE8\xBF\xBD\xE5\x8A\xA0\r\n") << c.name;
+        EXPECT_FALSE(w->Modified()) << c.name;
+
+        // New starts a Shift-JIS text again.
+        w->New1Click();
+        EXPECT_EQ(w->Encoding(), FileEncoding::ShiftJis);
+        Type(*w, added);
+        answers_.Then(ChooseFile(Path("new.vel"), 0));
+        w->Action("SaveAs1")->trigger();
+        EXPECT_EQ(ReadAll(folder_ + "new.vel"), "\x92\xC7\x89\xC1\r\n") << c.name;
+        std::remove((folder_ + "new.vel").c_str());
+    }
+}
+
+TEST_F(EditorWindow, AUtf8WorkInProgressCopyStaysUtf8) {
+    WriteAll(folder_ + "u.vel", "x = \"\xF0\x9F\x98\x80\"\n");
+    {
+        auto w = Start({Path("u.vel")});
+        Type(*w, "y = 1\n");
+        w->X1Click();
+        EXPECT_EQ(ReadAll(folder_ + "Velloc_Editing.txt"), "y = 1\r\nx = \"\xF0\x9F\x98\x80\"\r\n");
+    }
+    auto w = Start();
+    EXPECT_EQ(w->Encoding(), FileEncoding::Utf8);
+    w->Action("Save1")->trigger();
+    EXPECT_EQ(ReadAll(folder_ + "u.vel"), "y = 1\r\nx = \"\xF0\x9F\x98\x80\"\r\n");
 }
 
 TEST_F(EditorWindow, WorkInProgressCopySurvivesARestart) {
