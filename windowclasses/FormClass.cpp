@@ -5,6 +5,7 @@
 #include "platform/Encoding.h"
 #include "windowclasses/BorderStyle.h"
 #include "windowclasses/FontClass.h"
+#include "windowclasses/FormMenu.h"
 #include "windowclasses/WindowText.h"
 
 namespace velloc {
@@ -31,6 +32,10 @@ void Caption(CallContext& c, MemberResult& result) {
 
 void Font(CallContext& c, MemberResult& result) {
     if (TObj_CForm* self = Self(c)) ControlFontProperty(c, result, self->control(), "CForm.Font");
+}
+
+void Menu(CallContext& c, MemberResult& result) {
+    if (TObj_CForm* self = Self(c)) FormMenuProperty(c, result, self->control());
 }
 
 void Style(CallContext& c, MemberResult& result) {
@@ -60,6 +65,7 @@ TZel_CForm::TZel_CForm() {
     AddMember("free", "pbc", "destructor", 0, StandardFree);
     AddMember("caption", "pbc", "property", 0, Caption);
     AddMember("font", "pbc", "property", 0, Font);
+    AddMember("menu", "pbc", "property", 0, Menu);
     AddMember("style", "pbc", "property", 0, Style);
     AddMouseEvents(*this);
     AddMember("onclose", "pbc", "property", 0, EventMember);

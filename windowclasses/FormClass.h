@@ -1,6 +1,6 @@
 // CForm, a top-level window of its own (no owner, no parent), 500 x 350 and
-// hidden when made, with a caption, a font, a border style, click and mouse
-// events and a close query ("onclose" with the script's "canclose"). Every
+// hidden when made, with a caption, a font, a menu (FormMenu.h), a border
+// style, click and mouse events and a close query ("onclose" with the script's "canclose"). Every
 // form shares the CForm event table, the main window's included.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "windowclasses/ImageFiles.h"
 #include "windowclasses/MainWindow.h"
 #include "windowclasses/ObjectArguments.h"
+#include "windowclasses/WindowClass.h"
 
 namespace velloc {
 
@@ -91,7 +92,7 @@ TObj_CImageList* NewImageList(TZel_Object* descriptor, TImageList* list) {
 namespace {
 
 TImageList* ReceiverList(CallContext& c) {
-    auto* instance = ReceiverPart<TObj_CImageList>(c, "CImageList");
+    auto* instance = NativePart<TObj_CImageList>(c, "CImageList");
     return instance ? instance->list.data() : nullptr;
 }
 

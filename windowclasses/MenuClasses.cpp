@@ -9,13 +9,24 @@
 #include "windowclasses/MainWindow.h"
 #include "windowclasses/ObjectArguments.h"
 #include "windowclasses/PopupMenuClass.h"
+#include "windowclasses/WindowClass.h"
 #include "windowclasses/WindowText.h"
 
 namespace velloc {
 
 TNativeMenuBar::TNativeMenuBar(QWidget* owner) : QMenuBar(owner) {
-    // A bar shows only on a form that takes it.
     hide();
+}
+
+void TNativeMenuBar::mirror() {
+    if (!shownIn) return;
+    for (QAction* entry : shownIn->actions()) shownIn->removeAction(entry);
+    shownIn->addActions(actions());
+}
+
+void TNativeMenuBar::actionEvent(QActionEvent* event) {
+    QMenuBar::actionEvent(event);
+    mirror();
 }
 
 TObj_CMenu::TObj_CMenu(TZel_Object* descriptor) : TObj_CObject(descriptor) {}
@@ -26,6 +37,12 @@ TObj_CMenuItem::~TObj_CMenuItem() {
     // The native item stays; its clicks no longer name this object.
     int32_t identity = ControlIdentity(action.data());
     if (identity && ControlInstance(identity) == this) SetControlInstance(identity, nullptr);
+}
+
+TObj_CMenu* NewMenuWrapper(TZel_Object* descriptor, TNativeMenuBar* bar) {
+    auto* menu = NewWithObjectPeer<TObj_CMenu>(descriptor);
+    menu->bar = bar;
+    return menu;
 }
 
 TObj_CMenuItem* NewMenuItem(TZel_Object* descriptor) {
@@ -60,10 +77,10 @@ MenuReceiver FindReceiver(CallContext& c) {
     MenuReceiver r;
     const std::string& className = c.owner->className;
     if (className == "CMenu") {
-        if (auto* menu = ReceiverPart<TObj_CMenu>(c, className)) r.list = menu->bar;
+        if (auto* menu = NativePart<TObj_CMenu>(c, className)) r.list = menu->bar;
     } else if (className == "CPopupMenu") {
-        if (auto* popup = ReceiverPart<TObj_CPopupMenu>(c, className)) r.list = popup->menu;
-    } else if (auto* item = ReceiverPart<TObj_CMenuItem>(c, className)) {
+        if (auto* popup = NativePart<TObj_CPopupMenu>(c, className)) r.list = popup->menu;
+    } else if (auto* item = NativePart<TObj_CMenuItem>(c, className)) {
         r.item = item->action;
     }
     return r;
@@ -120,7 +137,7 @@ void MenuCreate(CallContext& c, MemberResult& result) {
 constexpr char kClickConnected[] = "vellocClickConnected";
 
 QAction* ReceiverItem(CallContext& c) {
-    auto* item = ReceiverPart<TObj_CMenuItem>(c, "CMenuItem");
+    auto* item = NativePart<TObj_CMenuItem>(c, "CMenuItem");
     return item ? item->action.data() : nullptr;
 }
 
@@ -148,7 +165,7 @@ void ItemOnClick(CallContext& c, MemberResult& result) {
     Value handler;
     if (!c.interpreter.TakeArgument(handler)) return;
     c.frame.propertySet = false;
-    auto* item = ReceiverPart<TObj_CMenuItem>(c, "CMenuItem");
+    auto* item = NativePart<TObj_CMenuItem>(c, "CMenuItem");
     if (!item) return;
     result.code = MemberResult::PropertyAssigned;
     if (!item->action) return;

@@ -3,7 +3,7 @@
 // CPopupMenu (PopupMenuClass.h). All three derive from CObject.
 //
 // Native objects: a menu bar is a QMenuBar, kept hidden on the main window
-// until a form shows it; a menu item is a QAction, whose sub-entries are the
+// (a form shows its entries); a menu item is a QAction, whose sub-entries are the
 // actions of a QMenu attached to it when the first one is added; a pop-up
 // menu is a QMenu. Menu bars and pop-up menus list their entries as their
 // widget's actions, so one routine appends to any of them. The main window
@@ -22,12 +22,19 @@
 
 namespace velloc {
 
-// A menu bar, and the window it was last attached to (a form's "menu" takes
-// it from there when it moves).
+// A menu bar: the entries of a CMenu, kept hidden on the main window. A
+// form shows them in a bar of its own (FormMenu.h), which follows every
+// change of the entries; lastWindow is the window that shows them.
 class TNativeMenuBar : public QMenuBar {
   public:
     explicit TNativeMenuBar(QWidget* owner);
     QPointer<QWidget> lastWindow;
+    QPointer<QMenuBar> shownIn;
+    // Makes shownIn list the same entries.
+    void mirror();
+
+  protected:
+    void actionEvent(QActionEvent* event) override;
 };
 
 class TZel_CMenu : public TZel_Object {
@@ -60,6 +67,10 @@ class TObj_CMenuItem : public TObj_CObject {
     ~TObj_CMenuItem() override;
     QPointer<QAction> action;
 };
+
+// A CMenu wrapper of a bar that someone else holds (none: a wrapper of a
+// window without a menu, whose members do nothing).
+TObj_CMenu* NewMenuWrapper(TZel_Object* descriptor, TNativeMenuBar* bar);
 
 // A new CMenuItem instance (with its CObject peer) around a new native
 // item. descriptor is the interpreter's CMenuItem descriptor.

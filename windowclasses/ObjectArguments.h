@@ -28,15 +28,8 @@ T* TakeObjectArgument(CallContext& c, std::string_view displayName, std::string_
     return typed;
 }
 
-// "プロパティ呼び出しに失敗。`CMenu`": the receiver has no part of the class.
+// "プロパティ呼び出しに失敗。`CMenu`": the receiver has no part of the class
+// (NativePart, WindowClass.h, reports through it).
 void ReportNoClassPart(CallContext& c, std::string_view className);
-
-// The receiver's part of the library class, as T; reports the failure and
-// gives null when the receiver has none.
-template <typename T> T* ReceiverPart(CallContext& c, std::string_view className) {
-    T* part = ClassPart<T>(c, className);
-    if (!part) ReportNoClassPart(c, className);
-    return part;
-}
 
 } // namespace velloc

@@ -6,6 +6,7 @@
 #include "windowclasses/MainWindow.h"
 #include "windowclasses/MenuClasses.h"
 #include "windowclasses/ObjectArguments.h"
+#include "windowclasses/WindowClass.h"
 
 namespace velloc {
 
@@ -20,7 +21,7 @@ TObj_CPopupMenu* NewPopupMenu(TZel_Object* descriptor, QMenu* menu) {
 namespace {
 
 QMenu* ReceiverMenu(CallContext& c) {
-    auto* popup = ReceiverPart<TObj_CPopupMenu>(c, "CPopupMenu");
+    auto* popup = NativePart<TObj_CPopupMenu>(c, "CPopupMenu");
     return popup ? popup->menu.data() : nullptr;
 }
 

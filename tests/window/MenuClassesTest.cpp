@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "tests/window/RecordedRun.h"
+#include "windowclasses/ControlClass.h"
 #include "windowclasses/MainWindow.h"
 #include "windowclasses/MenuClasses.h"
 #include "windowclasses/PopupMenuClass.h"
@@ -59,7 +60,14 @@ void ClickEntry(QMenu* menu, const QString& text) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
 }
 
-TEST_F(MenuTest, MenuBarItemWithSubEntryRunsTheHandlerOfTheClickedEntry) {
+// The bar a window shows its menu in, or null.
+QMenuBar* ShownBar(QWidget* window) {
+    for (auto* bar : window->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+        if (!dynamic_cast<TNativeMenuBar*>(bar) && bar->isVisibleTo(window)) return bar;
+    return nullptr;
+}
+
+TEST_F(MenuTest, TheMainWindowsMenuRunsTheHandlerOfTheClickedEntry) {
     RecordedRun run(R"(
 opened = 0
 saved = 0
@@ -73,20 +81,21 @@ s = f.createmenu("Save")
 s.onclick = {
 saved = saved + 1
 }
+mainform.menu = m
 m.createmenu("Help")
+t = CToolBar.create()
 )");
     run.run();
     ASSERT_TRUE(run.errors.empty()) << run.errors.front();
-    auto* menu = run.object<TObj_CMenu>("m");
-    ASSERT_NE(menu, nullptr);
-    QMenuBar* bar = menu->bar;
-    // The statement's item stays in the bar; its script object was freed.
-    EXPECT_EQ(Texts(bar->actions()), QStringList({"&File", "Help"}));
-    bar->setParent(&mainWindow);
-    bar->setGeometry(0, 0, 400, 30);
-    bar->show();
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    QMenuBar* bar = ShownBar(&mainWindow);
+    ASSERT_NE(bar, nullptr);
+    // An entry made later shows too; the statement's item stays in the bar.
+    EXPECT_EQ(Texts(bar->actions()), QStringList({"&File", "Help"}));
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, mainWindow.width(), bar->sizeHint().height()));
+    // Docked controls keep below the bar.
+    EXPECT_EQ(run.object<TObj_CControl>("t")->control()->y(), bar->height());
     QAction* file = Entry(bar, "&File");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Texts(file->menu<QMenu*>()->actions()), QStringList({"Open", "Save"}));
@@ -98,6 +107,33 @@ m.createmenu("Help")
     }
     EXPECT_EQ(run.var("opened"), "2");
     EXPECT_EQ(run.var("saved"), "0");
+}
+
+TEST_F(MenuTest, AMenuMovesToTheSecondFormAndReadsBackWhereItIs) {
+    RecordedRun run(R"(
+m = CMenu.create()
+m.createmenu("&File")
+first = CForm.create()
+second = CForm.create()
+first.menu = m
+onFirst = first.menu
+second.menu = m
+leftOnFirst = first.menu
+onSecond = second.menu
+)");
+    run.run();
+    ASSERT_TRUE(run.errors.empty()) << run.errors.front();
+    TNativeMenuBar* menu = run.object<TObj_CMenu>("m")->bar;
+    EXPECT_EQ(run.object<TObj_CMenu>("onFirst")->bar, menu);
+    EXPECT_EQ(run.object<TObj_CMenu>("leftOnFirst")->bar, nullptr);
+    EXPECT_EQ(run.object<TObj_CMenu>("onSecond")->bar, menu);
+    QWidget* first = run.object<TObj_CControl>("first")->control();
+    QWidget* second = run.object<TObj_CControl>("second")->control();
+    EXPECT_EQ(ShownBar(first), nullptr);
+    EXPECT_EQ(first->contentsMargins().top(), 0);
+    ASSERT_NE(ShownBar(second), nullptr);
+    EXPECT_EQ(Texts(ShownBar(second)->actions()), QStringList({"&File"}));
+    EXPECT_EQ(menu->lastWindow, second);
 }
 
 TEST_F(MenuTest, ItemsKeepTheirCaptionsAndHandlersWhenTheirObjectsAreFreed) {
@@ -160,6 +196,7 @@ struct AddMenuCase {
 TEST_F(MenuTest, AddMenuTakesOnlyMenuItems) {
     const AddMenuCase cases[] = {
         {"CMenu.create()", "CObject.create()", "`CMenu.AddMenu`にはCMenuItemを指定してください。"},
+        {"CMenu.create()", "CButton.create()", "`CMenu.AddMenu`にはCMenuItemを指定してください。"},
         {"CMenu.create()", "CMenu.create()", "`CMenu.AddMenu`にはCMenuItemを指定してください。"},
         {"CPopupMenu.create()", "\"abc\"", "CPopupMenu.AddMenuの引数には数値を指定してください。"},
         {"CPopupMenu.create()", "12345", "`CPopupMenu.AddMenu`にはCMenuItemを指定してください。"},
@@ -174,6 +211,25 @@ TEST_F(MenuTest, AddMenuTakesOnlyMenuItems) {
         ASSERT_EQ(run.errors.size(), 1u);
         EXPECT_EQ(run.errors[0], c.message);
         EXPECT_EQ(run.var("after"), "<none>");
+    }
+}
+
+TEST_F(MenuTest, AFormsMenuTakesOnlyMenus) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CMenuItem.create()", "`CForm.Menu`にはCMenuを指定してください。"},
+        {"CPopupMenu.create()", "`CForm.Menu`にはCMenuを指定してください。"},
+        {"\"menu\"", "CForm.Menuの引数には数値を指定してください。"},
+    };
+    for (auto [value, message] : cases) {
+        SCOPED_TRACE(value);
+        RecordedRun run(std::string("m = CMenu.create()\nf = CForm.create()\nf.menu = m\nf.menu = ") + value +
+                        "\n");
+        run.run();
+        ASSERT_EQ(run.errors.size(), 1u);
+        EXPECT_EQ(run.errors[0], message);
+        // The menu it had stays.
+        EXPECT_NE(ShownBar(run.object<TObj_CControl>("f")->control()), nullptr);
+        EXPECT_EQ(run.object<TObj_CMenu>("m")->bar->lastWindow, run.object<TObj_CControl>("f")->control());
     }
 }
 

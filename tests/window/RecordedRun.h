@@ -25,7 +25,6 @@ class RecordedRun {
         syntax.Compile(code, Utf8ToCp932(source));
         EXPECT_FALSE(code.empty()) << "the program does not compile: " << diagnostics;
         interpreter_ = std::make_unique<TZelmont>(std::move(code), profile_, std::move(extracted));
-        interpreter_->AssignLocal(NameKey("canclose"), Value("1"), {});
         WindowHost::instance().interpreter = interpreter_.get();
         WindowHost::instance().closing = false;
     }
