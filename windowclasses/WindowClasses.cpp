@@ -2,11 +2,13 @@
 
 #include "windowclasses/ButtonClass.h"
 #include "windowclasses/FontClass.h"
+#include "windowclasses/ImageClass.h"
 #include "windowclasses/ImageListClass.h"
 #include "windowclasses/MainFormClass.h"
 #include "windowclasses/MemoClass.h"
 #include "windowclasses/MenuClasses.h"
 #include "windowclasses/PopupMenuClass.h"
+#include "windowclasses/ToolBarClasses.h"
 
 namespace velloc {
 
@@ -21,6 +23,9 @@ void AddWindowClasses(RuntimeProfile& profile) {
     profile.setClass(CMenuItemClass());
     profile.setClass(CImageListClass());
     profile.setClass(CPopupMenuClass());
+    profile.setClass(CToolButtonClass());
+    profile.setClass(CToolBarClass());
+    profile.setClass(CImageClass());
 }
 
 } // namespace velloc

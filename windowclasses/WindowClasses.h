@@ -8,7 +8,8 @@
 namespace velloc {
 
 // CControl, CButton, CForm, CMainForm, CFont, CMemo, CMenu, CMenuItem,
-// CImageList and CPopupMenu with their members.
+// CImageList, CPopupMenu, CToolButton, CToolBar and CImage with their
+// members.
 void AddWindowClasses(RuntimeProfile& profile);
 
 } // namespace velloc
