@@ -5,7 +5,8 @@
 // a source with two errors, both pages of the exception window of a program
 // that divides by zero, the confirm box, and what the window classes make:
 // a menu bar with its drop-down, a pop-up menu, docked controls, buttons,
-// memos, fonts and the example program examples/windowed/form.vel.
+// memos, fonts, and the example programs examples/windowed/form.vel and
+// examples/windowed/windows.vel (which uses every window class).
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -76,7 +77,7 @@ bool saveMenu(QMenu* menu, const QString& folder, const char* name) {
     return ok;
 }
 
-// A menu bar (shown on a window of its own, with its first drop-down) and a
+// A menu bar (on a main window of its own, with its first drop-down) and a
 // pop-up menu with a sub-menu, as a program builds them.
 bool renderMenus(const QString& folder) {
     QWidget window;
@@ -85,19 +86,18 @@ bool renderMenus(const QString& folder) {
     SetMainWindow(&window);
     std::vector<std::string> code;
     TSyntax syntax(VellocProfile());
-    syntax.Compile(code, sjisLines("m = CMenu.create()\nf = m.createmenu(\"ファイル(&F)\")\n"
-                                   "f.createmenu(\"開く(&O)\")\nf.createmenu(\"保存(&S)\")\n"
-                                   "f.createmenu(\"終了(&X)\")\nm.createmenu(\"編集(&E)\")\n"
-                                   "m.createmenu(\"ヘルプ(&H)\")\np = CPopupMenu.create()\n"
-                                   "p.createmenu(\"切り取り(&T)\")\np.createmenu(\"コピー(&C)\")\n"
-                                   "s = p.createmenu(\"貼り付け(&P)\")\ns.createmenu(\"テキストのみ\")\n"));
+    syntax.Compile(code,
+                   sjisLines("m = CMenu.create()\nmainform.menu = m\nf = m.createmenu(\"ファイル(&F)\")\n"
+                             "f.createmenu(\"開く(&O)\")\nf.createmenu(\"保存(&S)\")\n"
+                             "f.createmenu(\"終了(&X)\")\nm.createmenu(\"編集(&E)\")\n"
+                             "m.createmenu(\"ヘルプ(&H)\")\np = CPopupMenu.create()\n"
+                             "p.createmenu(\"切り取り(&T)\")\np.createmenu(\"コピー(&C)\")\n"
+                             "s = p.createmenu(\"貼り付け(&P)\")\ns.createmenu(\"テキストのみ\")\n"));
     TZelmont interpreter(std::move(code), VellocProfile());
     interpreter.Run();
     auto* menu = objectOf<TObj_CMenu>(interpreter, "m");
     auto* popup = objectOf<TObj_CPopupMenu>(interpreter, "p");
     if (!menu || !popup) return false;
-    menu->bar->setGeometry(0, 0, window.width(), menu->bar->sizeHint().height());
-    menu->bar->show();
     bool ok = save(window, folder, "menu-bar.png");
     QMenu* dropDown = menu->bar->actions().front()->menu<QMenu*>();
     ok &= dropDown && saveMenu(dropDown, folder, "menu-drop-down.png");
@@ -178,6 +178,8 @@ bool renderWindowClasses(const QString& folder) {
         QSize(240, 168));
     ok &= renderProgram(folder, "window-form-example.png",
                         readFile(VELLOC_SOURCE_DIR "/examples/windowed/form.vel"), QSize(480, 320));
+    ok &= renderProgram(folder, "windows-example.png",
+                        readFile(VELLOC_SOURCE_DIR "/examples/windowed/windows.vel"), QSize(560, 400));
     return ok;
 }
 
