@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 
 #include "tests/window/RecordedRun.h"
 #include "windowclasses/ImageClass.h"
@@ -22,8 +21,8 @@ using namespace velloc::test;
 namespace {
 
 std::string ExampleSource() {
-    auto path = std::filesystem::path(__FILE__).parent_path() / "../../examples/windowed/windows.vel";
-    QFile file(QString::fromStdString(path.string()));
+    std::string path = VELLOC_SOURCE_DIR "/examples/windowed/windows.vel";
+    QFile file(QString::fromStdString(path));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
     return Cp932ToUtf8(file.readAll().toStdString());
 }
