@@ -47,12 +47,9 @@ TEST_F(ButtonClass, ADerivedButtonRunsItsHandlerAndKeepsItsCaption) {
 
 TEST_F(ButtonClass, EventPropertiesAreWriteOnly) {
     WindowedRun run("b = CButton.create()\nb.onclick = {\n  x = 1\n}\ny = b.onclick\nafter = 1\n");
-    ErrorCatcher errors;
-    run.run();
-    QTest::qWait(50);
-    ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_EQ(errors.messages[0],
-              "SystemError: 書き込み専用プロパティを読み込むことはできません。`b.onclick`");
+    EXPECT_EQ(RunCatchingErrors(run),
+              std::vector<std::string>{
+                  "SystemError: 書き込み専用プロパティを読み込むことはできません。`b.onclick`"});
     EXPECT_EQ(run.var("after"), "<none>");
 }
 

@@ -61,13 +61,10 @@ TEST_F(FontClass, SizeAndFamily) {
     WindowedRun run(
         "f = CFont.create()\nf.size = 20\ns = f.size\nf.family = \"ＭＳ Ｐゴシック\"\nfam = f.family\n"
         "f.size = \"big\"\nafter = 1\n");
-    ErrorCatcher errors;
-    run.run();
-    QTest::qWait(50);
+    const auto messages = RunCatchingErrors(run);
     EXPECT_EQ(run.var("s"), "20");
     EXPECT_EQ(run.var("fam"), "ＭＳ Ｐゴシック");
-    ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_EQ(errors.messages[0], "CFont.Sizeの引数には数値を指定してください。");
+    EXPECT_EQ(messages, std::vector<std::string>{"CFont.Sizeの引数には数値を指定してください。"});
     EXPECT_EQ(run.var("after"), "<none>");
 }
 
@@ -130,11 +127,7 @@ TEST_F(FontClass, AFontPropertyTakesOnlyAFont) {
         SCOPED_TRACE(std::string(c.owner) + " " + c.value);
         WindowedRun run(std::string("o = ") + c.owner + ".create()\no.font.size = 17\no.font = " + c.value +
                         "\nafter = 1\n");
-        ErrorCatcher errors;
-        run.run();
-        QTest::qWait(50);
-        ASSERT_EQ(errors.messages.size(), 1u);
-        EXPECT_EQ(errors.messages[0], c.message);
+        EXPECT_EQ(RunCatchingErrors(run), std::vector<std::string>{c.message});
         EXPECT_EQ(run.var("after"), "<none>");
     }
 }

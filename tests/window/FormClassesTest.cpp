@@ -2,7 +2,10 @@
 // hidden state, property read-backs (layout, style), docking in the main
 // window, argument errors that change nothing, the read-only handle,
 // onclose with canclose, and the main-form object that cannot be freed.
+#include <QPlainTextEdit>
 #include <QTest>
+#include <fstream>
+#include <iterator>
 
 #include "tests/window/WindowClassTestSupport.h"
 
@@ -139,11 +142,7 @@ TEST_F(FormClasses, BadArgumentsReportAndChangeNothing) {
         SCOPED_TRACE(c.call);
         WindowedRun run(std::string("c = CControl.create()\nc.setrect(10, 20, 30, 40)\nh = c.handle\n") +
                         c.call + "\nafter = 1\n");
-        ErrorCatcher errors;
-        run.run();
-        QTest::qWait(50);
-        ASSERT_EQ(errors.messages.size(), 1u);
-        EXPECT_EQ(errors.messages[0], c.message);
+        EXPECT_EQ(RunCatchingErrors(run), std::vector<std::string>{c.message});
         EXPECT_EQ(run.var("after"), "<none>");
         QWidget* w = control(run, "h");
         ASSERT_NE(w, nullptr);
@@ -164,17 +163,15 @@ TEST_F(FormClasses, MainFormStandsForTheMainWindowAndCannotBeFreed) {
                     "mainform.caption = \"題名\"\nw = keep()\nh = mainform.height\n"
                     "other = CMainForm.create()\noh = other.handle\nmh = mainform.handle\n"
                     "mainform.free()\nafter = 1\n");
-    ErrorCatcher errors;
-    run.run();
-    QTest::qWait(50);
+    const auto messages = RunCatchingErrors(run);
     EXPECT_EQ(mainWindow()->windowTitle(), QString::fromUtf8("題名"));
     EXPECT_EQ(run.var("w"), "400");
     EXPECT_EQ(run.var("h"), "300");
     EXPECT_EQ(run.var("oh"), run.var("mh"));
     EXPECT_EQ(FindControl(std::stoi(run.var("mh"))), mainWindow());
-    ASSERT_EQ(errors.messages.size(), 1u);
-    EXPECT_EQ(errors.messages[0],
-              "`MainForm`のFreeメソッドを呼び出しました。\nCMainForm.Freeの使用は禁止されています。");
+    EXPECT_EQ(messages,
+              std::vector<std::string>{
+                  "`MainForm`のFreeメソッドを呼び出しました。\nCMainForm.Freeの使用は禁止されています。"});
     EXPECT_EQ(run.var("after"), "<none>");
     // Neither the local copy's collection nor the refused free took it away.
     TZel_ObjectBase* object = run.interpreter().mainFormObject();
@@ -243,6 +240,38 @@ TEST_F(FormClasses, ScriptClassesDerivedFromWindowClassesReachTheirControl) {
     window->show();
     QTest::mouseClick(window, Qt::LeftButton);
     EXPECT_EQ(run.var("clicked"), "1");
+}
+
+// The example program of examples/windowed/ runs and its buttons work.
+TEST_F(FormClasses, TheExampleProgramRuns) {
+    std::ifstream in(VELLOC_SOURCE_DIR "/examples/windowed/form.vel", std::ios::binary);
+    std::string source = Cp932ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::erase(source, '\r');
+    ASSERT_FALSE(source.empty());
+    WindowedRun run(source);
+    ErrorCatcher errors;
+    run.run();
+    auto button = [&](const char* text) -> QPushButton* {
+        for (auto* b : mainWindow()->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(text)) return b;
+        return nullptr;
+    };
+    auto* memo = mainWindow()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(memo, nullptr);
+    ASSERT_NE(button("日付"), nullptr);
+    ASSERT_NE(button("消去"), nullptr);
+    EXPECT_EQ(mainWindow()->windowTitle(), QString::fromUtf8("フォームの例"));
+    button("日付")->click();
+    EXPECT_EQ(memo->document()->blockCount(), 3); // the first line, the date, an empty last line
+    // The memo's change handler has put the count into the title.
+    bool counted = false;
+    for (auto* b : mainWindow()->findChildren<QPushButton*>())
+        counted |= b->text().startsWith(QString::fromUtf8("文字数 "));
+    EXPECT_TRUE(counted);
+    button("消去")->click();
+    EXPECT_EQ(memo->toPlainText(), "");
+    QTest::qWait(30);
+    EXPECT_TRUE(errors.messages.empty());
 }
 
 } // namespace

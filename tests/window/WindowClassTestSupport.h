@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -60,5 +61,14 @@ class ErrorCatcher {
   private:
     QTimer timer_;
 };
+
+// Runs the program, answering every exception window it opens; gives their
+// messages.
+inline std::vector<std::string> RunCatchingErrors(WindowedRun& run) {
+    ErrorCatcher errors;
+    run.run();
+    QTest::qWait(50);
+    return errors.messages;
+}
 
 } // namespace velloc::test
