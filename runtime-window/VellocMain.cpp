@@ -36,13 +36,6 @@ namespace velloc {
 
 namespace {
 
-std::string compiledFileName(const std::string& source) {
-    size_t slash = source.find_last_of("/\\");
-    size_t dot = source.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source + ".cvl";
-    return source.substr(0, dot) + ".cvl";
-}
-
 void errorBox(const std::string& message) {
     QMessageBox box(QMessageBox::Critical, "Velloc", ToQt(message).replace("\r\n", "\n"), QMessageBox::Ok);
     box.exec();
@@ -143,13 +136,13 @@ void TVellocF::FormCreate(const std::vector<std::string>& arguments) {
                 profile_.origin.map.follow(origins);
         }
         if (line.build) {
-            WriteCodeListFile(compiledFileName(line.file), codeList_);
+            WriteCodeListFile(CompiledFileName(line.file), codeList_);
             codeList_.clear();
             // A program that did not compile or optimize is not packed: the
             // compile error window or the Results window has said why.
             if (!failed) buildStandAlone(line.arguments);
         } else if (line.save) {
-            WriteCodeListFile(compiledFileName(line.file), codeList_);
+            WriteCodeListFile(CompiledFileName(line.file), codeList_);
             if (!codeList_.empty()) ShowResults(nullptr, errors);
             codeList_.clear();
         }
@@ -249,13 +242,16 @@ void TVellocF::Timer2Timer() {
     }
 }
 
+std::unique_ptr<QMessageBox> MakeLeakBox(int64_t forgotten) {
+    return std::make_unique<QMessageBox>(
+        QMessageBox::Warning, Ui("メモリーリークエラー"),
+        ToQt(std::to_string(forgotten) + SJIS(" 回メモリーを解放し忘れています")), QMessageBox::Ok);
+}
+
 void ReportLeaksInWindow() {
     int64_t live = LeakCounter::Live();
     if (live <= 5) return;
-    QMessageBox box(QMessageBox::Warning, Ui("メモリーリークエラー"),
-                    ToQt(std::to_string(live - 5) + SJIS(" 回メモリーを解放し忘れています")),
-                    QMessageBox::Ok);
-    box.exec();
+    MakeLeakBox(live - 5)->exec();
 }
 
 } // namespace velloc

@@ -10,6 +10,7 @@
 // close there as if the user had closed it.
 #pragma once
 
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -85,5 +86,7 @@ inline constexpr int kMainWindowMarker = 2407;
 // The leak report of the windowed build: a warning box "メモリーリークエラー"
 // when more than five engine blocks are still alive at the end.
 void ReportLeaksInWindow();
+// The box itself, saying how many blocks were not freed.
+std::unique_ptr<QMessageBox> MakeLeakBox(int64_t forgotten);
 
 } // namespace velloc

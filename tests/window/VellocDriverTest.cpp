@@ -9,8 +9,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <signal.h>
 #include <spawn.h>
@@ -140,7 +142,19 @@ class Folder : public ::testing::Test {
         fs::create_directory(dir_ / "xdg");
         fs::permissions(dir_ / "xdg", fs::perms::owner_all);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    // A program a failed check left running is ended here, so that it
+    // holds nothing (a folder, a registry entry, an inherited descriptor)
+    // beyond its test.
+    void TearDown() override {
+        for (pid_t pid : started_) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+        fs::remove_all(dir_);
+    }
 
     void writeSource(const std::string& name, const std::string& utf8) {
         std::string crlf;
@@ -153,14 +167,19 @@ class Folder : public ::testing::Test {
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     // Starts a program with the offscreen platform and this test's runtime
-    // folder.
-    pid_t start(const std::vector<std::string>& args, const fs::path& cwd) {
+    // folder, and the given variables (such as "VELLOC_DEBUG=errors") in its
+    // environment; its standard error goes to errorFile when one is named.
+    pid_t start(const std::vector<std::string>& args, const fs::path& cwd,
+                const std::vector<std::string>& variables = {}, const fs::path& errorFile = {}) {
         std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
                                         "XDG_RUNTIME_DIR=" + (dir_ / "xdg").string()};
+        env.insert(env.end(), variables.begin(), variables.end());
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
-            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
-                env.push_back(entry);
+            std::string name = entry.substr(0, entry.find('=') + 1);
+            bool given = name == "QT_QPA_PLATFORM=" || name == "XDG_RUNTIME_DIR=";
+            for (const std::string& v : variables) given = given || v.rfind(name, 0) == 0;
+            if (!given) env.push_back(entry);
         }
         std::vector<char*> argv, envp;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -170,9 +189,15 @@ class Folder : public ::testing::Test {
         pid_t pid = fork();
         if (pid == 0) {
             if (chdir(cwd.c_str()) != 0) _exit(126);
+            if (!errorFile.empty()) {
+                int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+                close(fd);
+            }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
+        if (pid > 0) started_.push_back(pid);
         return pid;
     }
     // The exit code, or -1 when the program is still running after the
@@ -200,7 +225,45 @@ class Folder : public ::testing::Test {
     }
 
     fs::path dir_;
+    std::vector<pid_t> started_;
 };
+
+// VELLOC_DEBUG works in the windowed runtime as in the console one: "errors"
+// writes each run-time error's message to standard error, "trace" each line
+// run with its number; without it the error is still named with its place.
+TEST_F(Folder, DebugWordsWriteToStandardError) {
+    writeSource("p.vel", "x = 1\ny = x / 0\n");
+    struct Case {
+        const char* debug;
+        bool trace;
+        bool placeNamed;
+    };
+    const Case cases[] = {{"", false, true}, {"errors", false, false}, {"errors,trace", true, false}};
+    for (const Case& c : cases) {
+        const fs::path err = dir_ / "err.txt";
+        std::vector<std::string> variables;
+        if (*c.debug) variables.push_back(std::string("VELLOC_DEBUG=") + c.debug);
+        pid_t pid = start({VELLOC_WINDOW_RUNTIME, path("p.vel"), "-c"}, dir_, variables, err);
+        auto entry = published(pid);
+        ASSERT_TRUE(entry) << c.debug;
+        // The error is written before its window opens; wait for it.
+        std::string text;
+        for (int i = 0; i < 500 && text.find("\r\n") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(20ms);
+            std::ifstream in(err, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+            if (text.find("SystemError") == std::string::npos) text.clear();
+        }
+        ASSERT_TRUE(RequestClose(*entry)) << c.debug;
+        EXPECT_EQ(finish(pid, 30s), 3) << c.debug;
+        std::ifstream in(err, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(text.find("SystemError: in ExpandStr"), std::string::npos) << c.debug << ": " << text;
+        EXPECT_EQ(text.find("\texp:") != std::string::npos, c.trace) << c.debug << ": " << text;
+        EXPECT_EQ(text.find(path("p.vel") + ":2: ") != std::string::npos, c.placeNamed)
+            << c.debug << ": " << text;
+    }
+}
 
 TEST_F(Folder, SaveOptionWritesTheCompiledProgramAndShowsTheResults) {
     writeSource("p.vel", "x = 1\n");

@@ -3,7 +3,7 @@
 //   velloc_render_windows <folder>
 // The Results window with two optimizer errors, the compile error window of
 // a source with two errors, both pages of the exception window of a program
-// that divides by zero, the confirm box, and what the window classes make:
+// that divides by zero, the confirm box, the leak report, and what the window classes make:
 // a menu bar with its drop-down, a pop-up menu, docked controls, buttons,
 // memos, fonts, and the example programs examples/windowed/form.vel and
 // examples/windowed/windows.vel (which uses every window class).
@@ -26,6 +26,7 @@
 #include "runtime-window/CompileErrorWin.h"
 #include "runtime-window/FaceNames.h"
 #include "runtime-window/ResultMain.h"
+#include "runtime-window/VellocMain.h"
 #include "runtime-window/WindowCommands.h"
 #include "runtime-window/WindowHost.h"
 #include "runtime-window/WindowProfile.h"
@@ -200,6 +201,8 @@ int main(int argc, char** argv) {
     results.setReport({Utf8ToCp932("[エラー]: 12 飛び先`40`がありません。"),
                        Utf8ToCp932("[エラー]: 15 `pos`の飛び先が見つかりません。")});
     ok &= save(results, folder, "results.png");
+
+    ok &= save(*MakeLeakBox(12), folder, "leak-report.png");
 
     TErrorList errors;
     {
