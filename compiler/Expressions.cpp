@@ -311,6 +311,11 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
         if (b == '(') {
             if (word.empty()) { // a sub-expression
                 ++c.pos;
+                // The subscripts of elements before it are pushed first: the
+                // expression line takes its subscripts in the order its
+                // elements are written, and the sub-expression's own
+                // elements come after these.
+                flushWaiting();
                 CodeBuf sub = jumps_.NewBuffer();
                 ExprResult r = compileExpression(c, sub, nullptr, false);
                 jumps_.Append(out, sub, sub.Size() - (r.wroteFinalLine ? 1 : 0));
