@@ -122,8 +122,9 @@ class RunCommands : public testing::Test {
         }
         return runs;
     }
+    // Up to half a minute: runtimes start and end slowly on a loaded machine.
     static bool WaitFor(const std::function<bool()>& condition) {
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (condition()) return true;
             QCoreApplication::processEvents();
             QThread::msleep(10);

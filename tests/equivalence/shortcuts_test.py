@@ -76,10 +76,9 @@ class Writer:
         self.lines = []
         self.functions = []
         self.depth = 0
-        # The elements of one expression come from one variable: the
-        # subscripts of a parenthesised part are pushed before those of the
-        # words around it, so an array and a hash in one expression could
-        # swap subscripts and read a hash line as a number.
+        # Where the elements of an expression come from: one array, one
+        # hash, or both mixed (each element reads its own subscripts, also
+        # across parentheses, so a mix must read each from its own variable).
         self.family = "arr"
 
     def line(self, text):
@@ -90,7 +89,8 @@ class Writer:
 
     def element(self, extra_subscripts=()):
         rng = self.rng
-        if self.family == "arr":
+        family = self.family if self.family != "mix" else rng.choice(["arr", "h"])
+        if family == "arr":
             choices = [str(i) for i in range(ARRAY_SIZE)] + list(extra_subscripts)
             return "arr[%s]" % rng.choice(choices)
         return 'h["%s"]' % rng.choice(KEYS)
@@ -115,7 +115,7 @@ class Writer:
 
     def expression(self, size, extra=(), counters=()):
         """An expression over numbers."""
-        self.family = self.rng.choice(["arr", "arr", "arr", "h"])
+        self.family = self.rng.choice(["arr", "arr", "mix", "h"])
         return self.subexpression(size, extra, counters)
 
     def subexpression(self, size, extra=(), counters=()):
