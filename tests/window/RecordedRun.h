@@ -11,54 +11,36 @@
 
 namespace velloc::test {
 
-class RecordedRun {
-  public:
-    explicit RecordedRun(const std::string& source, ExtractedFiles extracted = {})
-        : profile_(VellocProfile()) {
-        profile_.runtimeError = [this](TZelmont&, int64_t, const std::string& message) {
+// Velloc's profile with the run-time errors kept as UTF-8 messages.
+struct RecordingProfile {
+    RecordingProfile() : profile(VellocProfile()) {
+        profile.runtimeError = [this](TZelmont&, int64_t, const std::string& message) {
             errors.push_back(Cp932ToUtf8(message));
         };
-        std::string diagnostics;
-        std::vector<std::string> code;
-        TSyntax syntax(VellocProfile());
-        syntax.SetDiagnosticsSink([&](const TErrorList& list) { diagnostics = Cp932ToUtf8(list.Text()); });
-        syntax.Compile(code, Utf8ToCp932(source));
-        EXPECT_FALSE(code.empty()) << "the program does not compile: " << diagnostics;
-        interpreter_ = std::make_unique<TZelmont>(std::move(code), profile_, std::move(extracted));
-        WindowHost::instance().interpreter = interpreter_.get();
-        WindowHost::instance().closing = false;
     }
-    ~RecordedRun() { WindowHost::instance().interpreter = nullptr; }
-    RecordedRun(const RecordedRun&) = delete;
-    RecordedRun& operator=(const RecordedRun&) = delete;
-
-    void run() {
-        ++WindowHost::instance().running;
-        interpreter_->Run();
-        --WindowHost::instance().running;
-    }
-    // A variable's value as UTF-8, or "<none>".
-    std::string var(const char* name) {
-        TVarNode* node = interpreter_->FindVisible(NameKey(name));
-        return node ? Cp932ToUtf8(node->value.str()) : "<none>";
-    }
-    // The live instance whose object number a variable holds, as T.
-    template <typename T> T* object(const char* name) {
-        TVarNode* node = interpreter_->FindVisible(NameKey(name));
-        int64_t number;
-        if (!node || !node->value.integerText(number)) return nullptr;
-        auto& instances = interpreter_->system().instances;
-        auto it = instances.find(number);
-        return it == instances.end() ? nullptr : dynamic_cast<T*>(it->second);
-    }
-    TZelmont& interpreter() { return *interpreter_; }
-
-    // The messages of the run-time errors, UTF-8.
+    RecordingProfile(const RecordingProfile&) = delete;
+    RecordingProfile& operator=(const RecordingProfile&) = delete;
+    RuntimeProfile profile;
     std::vector<std::string> errors;
+};
 
-  private:
-    RuntimeProfile profile_;
-    std::unique_ptr<TZelmont> interpreter_;
+// The source compiled with Velloc's profile; a diagnostic fails the test.
+inline std::vector<std::string> CompileReporting(const std::string& source) {
+    std::string diagnostics;
+    std::vector<std::string> code;
+    TSyntax syntax(VellocProfile());
+    syntax.SetDiagnosticsSink([&](const TErrorList& list) { diagnostics = Cp932ToUtf8(list.Text()); });
+    syntax.Compile(code, Utf8ToCp932(source));
+    EXPECT_FALSE(code.empty()) << "the program does not compile: " << diagnostics;
+    return code;
+}
+
+class RecordedRun : private RecordingProfile, public WindowedRun {
+  public:
+    explicit RecordedRun(const std::string& source, ExtractedFiles extracted = {})
+        : WindowedRun(CompileReporting(source), profile, std::move(extracted)) {}
+    // The messages of the run-time errors, UTF-8.
+    using RecordingProfile::errors;
 };
 
 } // namespace velloc::test

@@ -40,17 +40,22 @@ inline std::vector<std::string> CompileWindowed(const std::string& source) {
     return code;
 }
 
-// An interpreter over a program, installed as the runtime's current one.
+// An interpreter over a program, installed as the runtime's current one:
+// a source compiled with Velloc's profile, or a compiled program with a
+// profile of the caller's (which must outlive the run) and the packed files
+// it brings along.
 class WindowedRun {
   public:
-    explicit WindowedRun(const std::string& source) {
-        auto code = CompileWindowed(source);
+    explicit WindowedRun(const std::string& source) : WindowedRun(CompileWindowed(source), VellocProfile()) {}
+    WindowedRun(std::vector<std::string> code, const RuntimeProfile& profile, ExtractedFiles extracted = {}) {
         EXPECT_FALSE(code.empty()) << "the program does not compile";
-        interpreter_ = std::make_unique<TZelmont>(std::move(code), VellocProfile());
+        interpreter_ = std::make_unique<TZelmont>(std::move(code), profile, std::move(extracted));
         WindowHost::instance().interpreter = interpreter_.get();
         WindowHost::instance().closing = false;
     }
     ~WindowedRun() { WindowHost::instance().interpreter = nullptr; }
+    WindowedRun(const WindowedRun&) = delete;
+    WindowedRun& operator=(const WindowedRun&) = delete;
     void run() {
         ++WindowHost::instance().running;
         interpreter_->Run();
@@ -60,6 +65,15 @@ class WindowedRun {
     std::string var(const char* name) {
         TVarNode* node = interpreter_->FindVisible(NameKey(name));
         return node ? Cp932ToUtf8(node->value.str()) : "<none>";
+    }
+    // The live instance whose object number a variable holds, as T.
+    template <typename T> T* object(const char* name) {
+        TVarNode* node = interpreter_->FindVisible(NameKey(name));
+        int64_t number;
+        if (!node || !node->value.integerText(number)) return nullptr;
+        auto& instances = interpreter_->system().instances;
+        auto it = instances.find(number);
+        return it == instances.end() ? nullptr : dynamic_cast<T*>(it->second);
     }
     TZelmont& interpreter() { return *interpreter_; }
 
