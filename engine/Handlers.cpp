@@ -675,7 +675,7 @@ struct Handlers {
             z.nestedRuns_.back().copied = true;
         }
         z.code_.erase(z.code_.begin(), z.code_.begin() + static_cast<std::ptrdiff_t>(n));
-        z.decoded_.erase(z.decoded_.begin(), z.decoded_.begin() + static_cast<std::ptrdiff_t>(n));
+        z.decoded_.eraseFront(n);
         z.system_.headerLineCount = count;
         z.system_.bodyLineCount = static_cast<int64_t>(z.code_.size());
         // The header's own frame now runs the body from its first line.

@@ -11,7 +11,7 @@ void TZelBase::reset() {
     // Most fields of a finished frame are empty already; clear only the rest.
     static const Value zero("0");
     if (!mainStack.empty()) mainStack.clear();
-    if (!result.empty()) result.clear();
+    result.clear();
     level = 0;
     currentLine = 0;
     returnLine = 0;
@@ -30,7 +30,7 @@ void TZelBase::reset() {
     if (!referenceSubscripts.empty()) referenceSubscripts.clear();
     if (!loopLimit.isZeroText()) loopLimit = zero;
     if (!loopCounter.isZeroText()) loopCounter = zero;
-    if (!loopList.empty()) loopList.clear();
+    loopList.clear();
 }
 
 TZelmont::TZelmont(std::vector<std::string> codeList, const RuntimeProfile& profile, ExtractedFiles extracted)

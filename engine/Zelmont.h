@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,10 +86,32 @@ struct DecodedLine {
     std::unique_ptr<MemberSite> memberSite; // a cmd line naming "receiver.member"
 };
 
-// The decoded lines. A deque, so that lines appended for a nested run (a
-// captured block, a host invocation) leave the lines a suspended handler is
-// still working on where they are.
-using DecodedList = std::deque<DecodedLine>;
+// The decoded lines. Each line keeps its place in memory, so that lines
+// appended for a nested run (a captured block, a host invocation) leave the
+// lines a suspended handler is still working on where they are; indexing is
+// one load from a flat table.
+class DecodedList {
+  public:
+    DecodedLine& operator[](size_t i) { return *lines_[i]; }
+    const DecodedLine& operator[](size_t i) const { return *lines_[i]; }
+    size_t size() const { return lines_.size(); }
+    DecodedLine& back() { return *lines_.back(); }
+    void push_back(DecodedLine line) { lines_.push_back(std::make_unique<DecodedLine>(std::move(line))); }
+    // Keeps the first n lines, or adds empty ones up to n.
+    void resize(size_t n) {
+        if (n <= lines_.size()) {
+            lines_.resize(n);
+            return;
+        }
+        while (lines_.size() < n) lines_.push_back(std::make_unique<DecodedLine>());
+    }
+    void clear() { lines_.clear(); }
+    // Removes the first n lines.
+    void eraseFront(size_t n) { lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(n)); }
+
+  private:
+    std::vector<std::unique_ptr<DecodedLine>> lines_;
+};
 
 // What one host invocation (TZelmont::InvokeCode, InvokeFunction) came to.
 struct InvocationResult {
