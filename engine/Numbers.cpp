@@ -1,8 +1,12 @@
 #include "engine/Numbers.h"
 
+#include <cfloat>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace velloc {
@@ -88,54 +92,113 @@ constexpr Number kPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  
                                1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
                                1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
-// The 15 significant digits of |x| as an integer m in [10^14, 10^15) with x
-// close to m * 10^(e-14), computed in extended precision. The powers of ten
-// used are exact and the scaled value is off by far less than 10^-3, so the
-// rounding is the correct one unless the value lies that close to a half;
-// those cases (and values out of the table's reach) answer false and are left
-// to the exact formatter.
-bool FifteenDigits(Number x, int64_t& m, int& e) {
-    Number a = std::fabs(x);
-    if (!(a > 0) || std::isinf(a)) return false;
-    int exp2;
-    std::frexp(a, &exp2);
-    // floor((exp2 - 1) * log10(2)), without switching the rounding mode.
-    Number scaled = (exp2 - 1) * 0.30102999566398119521L;
-    int estimate = static_cast<int>(NearestInt64(scaled));
-    if (static_cast<Number>(estimate) > scaled) --estimate;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        int k = 14 - estimate;
-        if (k > 27 || k < -27) return false;
-        Number t = k >= 0 ? a * kPow10[k] : a / kPow10[-k];
-        // t lies below 10^16 here, so its floor is a 64-bit integer.
-        int64_t nearest = NearestInt64(t);
-        if (static_cast<Number>(nearest) > t) --nearest;
-        Number whole = static_cast<Number>(nearest);
-        Number fraction = t - whole;
-        if (std::fabs(fraction - 0.5L) < 1e-3L) return false;
-        Number r = fraction > 0.5L ? whole + 1 : whole;
-        if (r >= 1e15L) {
-            ++estimate;
-            continue;
+// 10^k for k from -27 to 27, each the nearest extended value (exact for k >= 0).
+constexpr Number kScaleBy[55] = {
+    1e-27L, 1e-26L, 1e-25L, 1e-24L, 1e-23L, 1e-22L, 1e-21L, 1e-20L, 1e-19L, 1e-18L, 1e-17L,
+    1e-16L, 1e-15L, 1e-14L, 1e-13L, 1e-12L, 1e-11L, 1e-10L, 1e-9L,  1e-8L,  1e-7L,  1e-6L,
+    1e-5L,  1e-4L,  1e-3L,  1e-2L,  1e-1L,  1e0L,   1e1L,   1e2L,   1e3L,   1e4L,   1e5L,
+    1e6L,   1e7L,   1e8L,   1e9L,   1e10L,  1e11L,  1e12L,  1e13L,  1e14L,  1e15L,  1e16L,
+    1e17L,  1e18L,  1e19L,  1e20L,  1e21L,  1e22L,  1e23L,  1e24L,  1e25L,  1e26L,  1e27L};
+
+// floor(log10(2^e)) for the binary exponents below (exact for |e| < 1600).
+constexpr int FloorLog10OfPow2(int e) {
+    return static_cast<int>((static_cast<int64_t>(e) * 78913) >> 18);
+}
+
+// The binary exponents whose values the quick rounding takes: both candidate
+// decimal exponents keep the scale 10^(14 - e10) within the exact table.
+constexpr int kFirstBinary = -43, kLastBinary = 136;
+
+// Per binary exponent b (values in [2^b, 2^(b+1))): the scale exponent for the
+// lower candidate decimal exponent, and the nearest extended value to the
+// power of ten from which on the next decimal exponent applies.
+struct ScaleStep {
+    Number threshold;
+    int scale;
+};
+
+constexpr Number PowerOfTen(int k) {
+    Number p = 1;
+    for (int i = 0; i < (k < 0 ? -k : k); ++i) p *= 10;
+    return k < 0 ? 1 / p : p;
+}
+
+struct ScaleTable {
+    ScaleStep steps[kLastBinary - kFirstBinary + 1];
+    constexpr ScaleTable() : steps() {
+        for (int b = kFirstBinary; b <= kLastBinary; ++b) {
+            int e10 = FloorLog10OfPow2(b);
+            int next = e10 + 1;
+            // 10^-n for n <= 27 from the rounded table; above 10^27 the power
+            // is a product of exact factors rounded once more, which only
+            // moves the threshold within an ulp (the range check catches it).
+            Number threshold = next >= -27 && next <= 27 ? kScaleBy[next + 27] : PowerOfTen(next);
+            steps[b - kFirstBinary] = {threshold, 14 - e10};
         }
-        if (r < 1e14L) {
-            --estimate;
-            continue;
-        }
-        m = NearestInt64(r); // r is a whole number
-        e = estimate;
-        return true;
     }
-    return false;
+};
+constexpr ScaleTable kScaleTable;
+
+// The binary exponent of a finite non-zero x (x in [2^b, 2^(b+1))); a value
+// far outside the table's range for zero, subnormals, infinities and NaN.
+inline int BinaryExponent(Number x) {
+#if LDBL_MANT_DIG == 64
+    // x87 extended: 64-bit mantissa, then the sign and 15-bit biased exponent.
+    uint16_t signAndExponent;
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof signAndExponent);
+    int biased = signAndExponent & 0x7fff;
+    return biased == 0 || biased == 0x7fff ? INT_MIN : biased - 16383;
+#else
+    if (!std::isfinite(x) || x == 0) return INT_MIN;
+    int e;
+    std::frexp(x, &e);
+    return e - 1;
+#endif
+}
+
+// The 15 significant digits of |x| as a whole number r in [10^14, 10^15]
+// (10^15 when the digits carry over into a new decade) with x close to
+// r * 10^-scale. |x| is scaled by 10^scale with one rounding (the power is
+// exact for a positive scale and within half an ulp otherwise), so the scaled
+// value t < 2^50 is off by less than 1.5 ulp of t <= 1.5 * 2^-14 < 10^-4.
+// Rounding t to the nearest whole number is then the correct rounding unless t
+// lies within 2^-12 of a half; such values, and values outside the table's
+// exponent range, answer false and are left to the exact path.
+inline bool ScaledDigits(Number x, Number& r, int& scale) {
+    unsigned slot = static_cast<unsigned>(BinaryExponent(x) - kFirstBinary);
+    if (slot > static_cast<unsigned>(kLastBinary - kFirstBinary)) return false;
+    const ScaleStep& step = kScaleTable.steps[slot];
+    Number a = std::fabs(x);
+    scale = step.scale - (a >= step.threshold ? 1 : 0);
+    Number t = a * kScaleBy[scale + 27];
+    // Adding and taking away 1.5 * 2^63 rounds t (below 2^62) to the nearest
+    // whole number, ties to even, in the extended format's 64-bit mantissa.
+    constexpr Number kRounder = 13835058055282163712.0L;
+    r = (t + kRounder) - kRounder;
+    Number rest = t - r; // exact: |rest| <= 1/2 and t has at most 17 fraction bits
+    if (!(std::fabs(rest) < 0.5L - 0x1p-12L)) return false;
+    return r >= 1e14L && r <= 1e15L;
+}
+
+// The 15 significant digits of |x| as an integer m in [10^14, 10^15) and the
+// decimal exponent e of x rounded to them: |x| rounds to m * 10^(e-14).
+bool FifteenDigits(Number x, int64_t& m, int& e) {
+    Number r;
+    int scale;
+    if (!ScaledDigits(x, r, scale)) return false;
+    m = NearestInt64(r); // r is a whole number
+    e = 14 - scale;
+    if (m == 1000000000000000LL) {
+        m = 100000000000000LL;
+        ++e;
+    }
+    return true;
 }
 
 void FormatDigits(bool negative, int64_t m, int exp10, std::string& out) {
     char digits[16];
+    std::to_chars(digits, digits + 15, m); // m has exactly 15 digits
     int count = 15;
-    for (int i = 14; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    }
     while (count > 1 && digits[count - 1] == '0') --count;
     if (negative) out.push_back('-');
     if (exp10 >= -5 && exp10 < 15) {
@@ -157,55 +220,20 @@ void FormatDigits(bool negative, int64_t m, int exp10, std::string& out) {
             out.append(digits + 1, static_cast<size_t>(count - 1));
         }
         out.push_back('E');
-        out.append(std::to_string(exp10));
+        char exponent[8];
+        char* end = std::to_chars(exponent, exponent + sizeof exponent, exp10).ptr;
+        out.append(exponent, static_cast<size_t>(end - exponent));
     }
 }
 
-} // namespace
-
-bool RoundToFifteenDigits(Number x, Number& rounded) {
-    int64_t m;
-    int e;
-    if (!FifteenDigits(x, m, e)) return false;
-    int k = 14 - e;
-    Number r = k >= 0 ? static_cast<Number>(m) / kPow10[k] : static_cast<Number>(m) * kPow10[-k];
-    rounded = x < 0 ? -r : r;
-    return true;
-}
-
-void FormatNumberInto(Number v, std::string& out) {
-    out.clear();
-    if (std::isnan(v)) {
-        out.append("NAN", 3);
-        return;
-    }
-    if (std::isinf(v)) {
-        out.append(v < 0 ? "-INF" : "INF");
-        return;
-    }
-    if (v == 0) {
-        out.push_back('0');
-        return;
-    }
-    if (NumberRoundTrips(v)) {
-        FormatIntegerInto(static_cast<int64_t>(v), out);
-        return;
-    }
-    int64_t m;
-    int e;
-    if (FifteenDigits(v, m, e)) {
-        FormatDigits(v < 0, m, e, out);
-        return;
-    }
+// The 15 digits and the decimal exponent as the C library prints them: the
+// exact rounding, for every finite non-zero value.
+void PrintedDigits(Number v, int64_t& m, int& e) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14Le", v);
     // buf: [-]d.dddddddddddddde[+-]xx
     const char* p = buf;
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    }
+    if (*p == '-') ++p;
     m = 0;
     int count = 0;
     for (; *p && *p != 'e'; ++p) {
@@ -215,7 +243,66 @@ void FormatNumberInto(Number v, std::string& out) {
         }
     }
     e = *p == 'e' ? std::atoi(p + 1) : 0;
-    FormatDigits(negative, m, e, out);
+}
+
+// NaN, infinities and zero; false for every other value.
+bool FormatSpecial(Number v, std::string& out) {
+    if (std::isnan(v)) {
+        out.append("NAN", 3);
+        return true;
+    }
+    if (std::isinf(v)) {
+        out.append(v < 0 ? "-INF" : "INF");
+        return true;
+    }
+    if (v == 0) {
+        out.push_back('0');
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool RoundToFifteenDigits(Number x, Number& rounded) {
+    Number r;
+    int scale;
+    if (!ScaledDigits(x, r, scale)) return false;
+    // r and the power are exact, so one division or product rounds the
+    // decimal value r * 10^-scale correctly, as reading its text does.
+    Number v = scale >= 0 ? r / kPow10[scale] : r * kPow10[-scale];
+    rounded = x < 0 ? -v : v;
+    return true;
+}
+
+Number RoundToFifteenDigitsSlow(Number x) {
+    if (!std::isfinite(x) || x == 0) return x;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", x);
+    return std::strtold(buf, nullptr);
+}
+
+void FormatNumberInto(Number v, std::string& out) {
+    out.clear();
+    if (FormatSpecial(v, out)) return;
+    if (NumberRoundTrips(v)) {
+        FormatIntegerInto(static_cast<int64_t>(v), out);
+        return;
+    }
+    int64_t m;
+    int e;
+    if (!FifteenDigits(v, m, e)) PrintedDigits(v, m, e);
+    FormatDigits(v < 0, m, e, out);
+}
+
+std::string FormatNumberSlow(Number v) {
+    std::string out;
+    if (FormatSpecial(v, out)) return out;
+    int64_t m;
+    int e;
+    PrintedDigits(v, m, e);
+    FormatDigits(v < 0, m, e, out);
+    return out;
 }
 
 std::string FormatNumber(Number n) {
@@ -257,15 +344,8 @@ bool ReadInteger(std::string_view t, int64_t& out) {
 
 void FormatIntegerInto(int64_t v, std::string& out) {
     char buf[24];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    do {
-        *--p = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (v < 0) *--p = '-';
-    out.assign(p, static_cast<size_t>(end - p));
+    char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.assign(buf, static_cast<size_t>(end - buf));
 }
 
 std::string IntegerText(int64_t v) {

@@ -53,7 +53,16 @@ inline bool NumberRoundTrips(Number n) {
 
 // The value that the 15-digit text of x reads back as, without making the
 // text; false when only the text itself can tell (then format and read it).
+// Quick and exact where it answers: values with a binary exponent from -43 to
+// 136 (about 1.1E-13 to 1.7E41) that do not lie within a few ten-thousandths
+// of a unit of the 15th digit from a half.
 bool RoundToFifteenDigits(Number x, Number& rounded);
+
+// The references the quick paths are checked against: the 15 digits as the C
+// library prints them, and the value it reads that text back as (x itself for
+// zero, infinities and NaN). Slow (a formatting and a reading each).
+std::string FormatNumberSlow(Number n);
+Number RoundToFifteenDigitsSlow(Number x);
 
 // Truncation toward zero; beyond the 64-bit range the nearest end of it; NaN 0.
 int64_t NumberToInt64(Number n);
