@@ -5,8 +5,8 @@
 //
 // The list commands that change a variable (insert, delete, shift, pop,
 // unshift, push) work on the variable itself, found through the reference the
-// `var` line left on the reference stack; the copy of its value waiting on the
-// main stack is dropped first, so that the variable holds the only reference
+// call context gives them; the copy of its value waiting on the main stack is
+// dropped first, so that the variable holds the only reference
 // to its payload and the cached line list is changed in place. Appending a
 // line therefore costs what the line costs, whatever the size of the array.
 #include <string>
@@ -25,35 +25,6 @@ namespace velloc {
 namespace {
 
 const char kLineBreak[] = "\r\n";
-
-// A by-reference argument as the `var` line named it: "name", or "#N:name"
-// for an element with N subscripts.
-struct Reference {
-    std::string text; // the reference as pushed
-    std::string name; // without the subscript prefix
-    size_t subscripts = 0;
-};
-
-// Takes the reference off the reference stack and the copies of its
-// subscripts off the frame's reference subscript stack; the list commands
-// address the whole variable, so the subscripts are not used.
-Reference TakeReference(TZelBase& frame, TZelSystem& system) {
-    Reference r;
-    r.text = system.referenceStack.pop().str();
-    r.name = r.text;
-    if (!r.text.empty() && r.text[0] == '#') {
-        size_t colon = r.text.find(':');
-        if (colon != std::string::npos) {
-            int64_t n = 0;
-            if (ReadInteger(std::string_view(r.text).substr(1, colon - 1), n) && n > 0)
-                r.subscripts = static_cast<size_t>(n);
-            r.name = r.text.substr(colon + 1);
-        }
-    }
-    auto& pending = frame.referenceSubscripts.items();
-    pending.resize(pending.size() - std::min(r.subscripts, pending.size()));
-    return r;
-}
 
 // The variable of that name through the scope chain, or a new empty one in
 // the current frame. A reference parameter is not followed: its own value is
@@ -105,13 +76,14 @@ void Cmd_Count(CallContext& c) {
 void Cmd_Alloc(CallContext& c) {
     int32_t size;
     if (!TakeInt(c, size, "Alloc")) return;
-    Reference ref = TakeReference(c.frame, c.system);
-    if (ref.subscripts > 0) {
+    const ReferenceArgument& ref = c.reference();
+    // The list commands address the whole variable: an element's subscripts go unused.
+    if (ref.declaredSubscripts > 0) {
         c.interpreter.ReportError(SJIS("配列、ハッシュの要素に確保することはできません。"));
         DropVariableValue(c.frame, c.system, "Alloc");
         return;
     }
-    TVarNode& node = ListVariable(c.frame, ref.name);
+    TVarNode& node = ListVariable(c.frame, ref.name());
     if (size <= 0) {
         node.value = Value();
     } else {
@@ -128,8 +100,8 @@ void Cmd_Insert(CallContext& c) {
     int32_t index;
     if (!TakeArg(c, value, "Insert") || !TakeInt(c, index, "Insert")) return;
     if (!DropVariableValue(c.frame, c.system, "Insert")) return;
-    Reference ref = TakeReference(c.frame, c.system);
-    TVarNode& node = ListVariable(c.frame, ref.name);
+    const ReferenceArgument& ref = c.reference();
+    TVarNode& node = ListVariable(c.frame, ref.name());
     if (index < 0 || static_cast<size_t>(index) > node.value.lineCount()) IndexOutOfBounds(index);
     std::vector<std::string> added = LinesOf(value);
     auto& lines = EditableLines(node);
@@ -141,10 +113,10 @@ void Cmd_Delete(CallContext& c) {
     int32_t index;
     if (!TakeInt(c, index, "Delete")) return;
     if (!DropVariableValue(c.frame, c.system, "Delete")) return;
-    Reference ref = TakeReference(c.frame, c.system);
+    const ReferenceArgument& ref = c.reference();
     if (index < 0) IndexOutOfBounds(index);
     // The variable is named by the reference as it stands, prefix included.
-    TVarNode& node = ListVariable(c.frame, ref.text);
+    TVarNode& node = ListVariable(c.frame, ref.written());
     auto& lines = EditableLines(node);
     if (static_cast<size_t>(index) < lines.size()) {
         SetResult(c, Value(std::move(lines[static_cast<size_t>(index)])));
@@ -154,8 +126,8 @@ void Cmd_Delete(CallContext& c) {
 
 void Cmd_Shift(CallContext& c) {
     if (!DropVariableValue(c.frame, c.system, "Shift")) return;
-    Reference ref = TakeReference(c.frame, c.system);
-    TVarNode& node = ListVariable(c.frame, ref.name);
+    const ReferenceArgument& ref = c.reference();
+    TVarNode& node = ListVariable(c.frame, ref.name());
     if (node.value.lineCount() == 0) IndexOutOfBounds(0);
     auto& lines = EditableLines(node);
     SetResult(c, Value(std::move(lines.front())));
@@ -164,8 +136,8 @@ void Cmd_Shift(CallContext& c) {
 
 void Cmd_Pop(CallContext& c) {
     if (!DropVariableValue(c.frame, c.system, "Pop")) return;
-    Reference ref = TakeReference(c.frame, c.system);
-    TVarNode& node = ListVariable(c.frame, ref.name);
+    const ReferenceArgument& ref = c.reference();
+    TVarNode& node = ListVariable(c.frame, ref.name());
     if (node.value.lineCount() == 0) IndexOutOfBounds(-1);
     auto& lines = EditableLines(node);
     SetResult(c, Value(std::move(lines.back())));
@@ -175,8 +147,8 @@ void Cmd_Pop(CallContext& c) {
 void Cmd_Unshift(CallContext& c) {
     Value value;
     if (!TakeArg(c, value, "Unshift") || !DropVariableValue(c.frame, c.system, "Unshift")) return;
-    Reference ref = TakeReference(c.frame, c.system);
-    TVarNode& node = ListVariable(c.frame, ref.name);
+    const ReferenceArgument& ref = c.reference();
+    TVarNode& node = ListVariable(c.frame, ref.name());
     std::vector<std::string> added = LinesOf(value);
     auto& lines = EditableLines(node);
     lines.insert(lines.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
@@ -185,8 +157,8 @@ void Cmd_Unshift(CallContext& c) {
 void Cmd_Push(CallContext& c) {
     Value value;
     if (!TakeArg(c, value, "Push") || !DropVariableValue(c.frame, c.system, "Push")) return;
-    Reference ref = TakeReference(c.frame, c.system);
-    TVarNode& node = ListVariable(c.frame, ref.name);
+    const ReferenceArgument& ref = c.reference();
+    TVarNode& node = ListVariable(c.frame, ref.name());
     std::vector<std::string> added = LinesOf(value);
     LineStore& store = node.value.mutableLines();
     // appendLine keeps a hash index and tombstones right, so no compaction.
@@ -267,10 +239,10 @@ void Cmd_Cut(CallContext& c) {
 }
 
 void Cmd_TypeOf(CallContext& c) {
-    Reference ref = TakeReference(c.frame, c.system);
+    const ReferenceArgument& ref = c.reference();
     Value value;
     if (!TakeArg(c, value, "TypeOf")) return;
-    if (!c.frame.variables.findVisible(NameKey(ref.name))) {
+    if (!c.frame.variables.findVisible(NameKey(ref.name()))) {
         SetResult(c, Value("undefined"));
         return;
     }

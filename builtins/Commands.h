@@ -1,9 +1,10 @@
 // Declarations of the built-in command bodies, by family, and the helpers of
 // the calling contract that every body follows: a body receives its call
 // context (engine/CallContext.h); arguments come off the front of the calling
-// frame's main stack, the last argument first; a "v" argument's reference
-// waits on the interpreter's reference stack; the result is the frame's result
-// text.
+// frame's main stack, the last argument first; a "v" argument's value is on
+// the main stack like any other and its reference is in the call context
+// (CallContext::reference(), written back with TZelmont::WriteBack); the
+// result is the frame's result text.
 #pragma once
 
 #include <span>

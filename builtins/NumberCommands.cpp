@@ -18,12 +18,6 @@ namespace {
 // whose argument reduction gives no meaningful result beyond it.
 constexpr Number kIntegerLimit = 9223372036854775808.0L;
 
-// A body that stops before writing back still takes its variable reference,
-// so the reference stack stays paired with the "v" arguments of later calls.
-void DropReference(TZelSystem& s) {
-    s.referenceStack.pop();
-}
-
 // Reads a numeric argument, or reports "<name>の引数には数値を指定してください。`<text>`".
 bool ReadNumberArgument(TZelSystem& s, const Value& v, Number& out, std::string_view displayName) {
     if (v.number(out)) return true;
@@ -38,36 +32,31 @@ bool ReadNumberArgument(TZelSystem& s, const Value& v, Number& out, std::string_
 
 // inc and dec: var := var + step or var - step. A variable holding the empty
 // text is left alone; both forms name Inc in their argument error.
-void StepVariable(TZelBase& f, TZelSystem& s, bool withStep, bool subtract) {
+void StepVariable(CallContext& c, bool withStep, bool subtract) {
     const std::string_view name = subtract ? "Dec" : "Inc";
     Number step = 1;
     if (withStep) {
         Value stepText;
-        if (!TakeArg(f, s, stepText, name) || !ReadNumberArgument(s, stepText, step, "Inc")) {
-            DropReference(s);
-            return;
-        }
+        if (!TakeArg(c, stepText, name) || !ReadNumberArgument(c.system, stepText, step, "Inc")) return;
     }
     Value current;
     Number value = 0;
-    if (!TakeArg(f, s, current, name) || current.empty() || !ReadNumberArgument(s, current, value, "Inc")) {
-        DropReference(s);
+    if (!TakeArg(c, current, name) || current.empty() || !ReadNumberArgument(c.system, current, value, "Inc"))
         return;
-    }
-    Interpreter(s).WriteBack(Value::FromNumber(subtract ? value - step : value + step));
+    c.interpreter.WriteBack(c.reference(), Value::FromNumber(subtract ? value - step : value + step));
 }
 
 void Cmd_Inc1(CallContext& c) {
-    StepVariable(c.frame, c.system, false, false);
+    StepVariable(c, false, false);
 }
 void Cmd_Inc2(CallContext& c) {
-    StepVariable(c.frame, c.system, true, false);
+    StepVariable(c, true, false);
 }
 void Cmd_Dec1(CallContext& c) {
-    StepVariable(c.frame, c.system, false, true);
+    StepVariable(c, false, true);
 }
 void Cmd_Dec2(CallContext& c) {
-    StepVariable(c.frame, c.system, true, true);
+    StepVariable(c, true, true);
 }
 
 enum class Rounding { Round, Trunc, Floor, Ceil };

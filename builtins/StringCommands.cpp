@@ -17,12 +17,6 @@ namespace velloc {
 
 namespace {
 
-// A body that stops before writing back still takes its variable reference,
-// so the reference stack stays paired with the "v" arguments of later calls.
-void DropReference(TZelSystem& s) {
-    s.referenceStack.pop();
-}
-
 void ReportNotInteger(TZelSystem& s, std::string_view displayName) {
     Interpreter(s).ReportError(FormatMessage(SJIS("%sの引数には数値を指定してください。"), {displayName}));
 }
@@ -102,18 +96,14 @@ enum class Piece { Left, Right, Middle };
 // byteright with a count beyond the length returns the whole text and leaves
 // the variable as it is. The variable is written back (an array or hash
 // element included) only when it lost something.
-void TakePiece(TZelBase& f, TZelSystem& s, Piece piece, bool bytes, std::string_view displayName) {
+void TakePiece(CallContext& c, Piece piece, bool bytes, std::string_view displayName) {
     Value countText, whole;
     int32_t start = 1, count = 0;
-    if (!TakeArg(f, s, countText, displayName) ||
-        (piece == Piece::Middle && !TakeInt(f, s, start, displayName)) ||
-        !TakeArg(f, s, whole, displayName)) {
-        DropReference(s);
+    if (!TakeArg(c, countText, displayName) || (piece == Piece::Middle && !TakeInt(c, start, displayName)) ||
+        !TakeArg(c, whole, displayName))
         return;
-    }
     if (!ToInt32(countText, count)) {
-        ReportNotInteger(s, displayName);
-        DropReference(s);
+        ReportNotInteger(c.system, displayName);
         return;
     }
     const std::string& text = whole.str();
@@ -124,13 +114,11 @@ void TakePiece(TZelBase& f, TZelSystem& s, Piece piece, bool bytes, std::string_
     const int64_t from = std::max<int64_t>(first, 1);
     const int64_t last = std::min<int64_t>(first + count - 1, length);
     if (count <= 0 || last < from) {
-        DropReference(s);
-        SetResult(f, Value());
+        SetResult(c, Value());
         return;
     }
     if (bytes && piece == Piece::Right && first < 1) {
-        DropReference(s);
-        SetResult(f, std::move(whole));
+        SetResult(c, std::move(whole));
         return;
     }
     std::string rest = text;
@@ -142,27 +130,27 @@ void TakePiece(TZelBase& f, TZelSystem& s, Piece piece, bool bytes, std::string_
         taken = CharCopy(rest, from, last - from + 1);
         CharDelete(rest, from, last - from + 1);
     }
-    Interpreter(s).WriteBack(Value(std::move(rest)));
-    SetResult(f, Value(std::move(taken)));
+    c.interpreter.WriteBack(c.reference(), Value(std::move(rest)));
+    SetResult(c, Value(std::move(taken)));
 }
 
 void Cmd_Left(CallContext& c) {
-    TakePiece(c.frame, c.system, Piece::Left, false, "Left");
+    TakePiece(c, Piece::Left, false, "Left");
 }
 void Cmd_Right(CallContext& c) {
-    TakePiece(c.frame, c.system, Piece::Right, false, "Right");
+    TakePiece(c, Piece::Right, false, "Right");
 }
 void Cmd_Substring(CallContext& c) {
-    TakePiece(c.frame, c.system, Piece::Middle, false, "Substring");
+    TakePiece(c, Piece::Middle, false, "Substring");
 }
 void Cmd_ByteLeft(CallContext& c) {
-    TakePiece(c.frame, c.system, Piece::Left, true, "ByteLeft");
+    TakePiece(c, Piece::Left, true, "ByteLeft");
 }
 void Cmd_ByteRight(CallContext& c) {
-    TakePiece(c.frame, c.system, Piece::Right, true, "ByteRight");
+    TakePiece(c, Piece::Right, true, "ByteRight");
 }
 void Cmd_ByteSubstring(CallContext& c) {
-    TakePiece(c.frame, c.system, Piece::Middle, true, "ByteSubstring");
+    TakePiece(c, Piece::Middle, true, "ByteSubstring");
 }
 
 // chr: one byte below 256, otherwise the two bytes (code div 256) mod 256 and

@@ -1,7 +1,12 @@
 // Call targets of `cmd` lines: built-in commands, user functions, indirect
 // calls through a variable, and member accesses; returns from calls; the
 // class declaration lines' last step.
+#include <algorithm>
+#include <bit>
+#include <iterator>
+
 #include "engine/CallContext.h"
+#include "engine/Numbers.h"
 #include "engine/TextHelpers.h"
 #include "engine/Zelmont.h"
 #include "platform/Encoding.h"
@@ -61,9 +66,8 @@ void TZelmont::CallTarget(std::string_view target) {
             name = node->value.str();
             continue;
         }
-        if (CommandBody body = commands_.Find(name)) {
-            CallContext call{*this, frame(), system_, name};
-            body(call);
+        if (RegisteredCommand command = commands_.Find(name)) {
+            RunCommand(command, name);
             return;
         }
         int64_t line = userCommands_.FunctionLine(name);
@@ -83,6 +87,44 @@ void TZelmont::CallTarget(std::string_view target) {
         break;
     }
     ReportError(FormatMessage(SJIS("SystemError: in Exe_Cmd[`%s`]"), {name}));
+}
+
+void TZelmont::RunCommand(const RegisteredCommand& command, std::string_view name) {
+    TZelBase& f = frame();
+    CallContext call{*this, f, system_, name};
+    if (!command.references) {
+        command.body(call);
+        return;
+    }
+    // Built-in commands take at most one variable; more need a list.
+    const size_t count = static_cast<size_t>(std::popcount(command.references));
+    ReferenceArgument one;
+    std::vector<ReferenceArgument> several(count > 1 ? count : 0);
+    std::span<ReferenceArgument> taken = count > 1 ? std::span(several) : std::span(&one, 1);
+    // The references were pushed as their `var` lines ran, the last argument
+    // first: the first argument's is on top.
+    for (ReferenceArgument& reference : taken) takeReference(f, reference);
+    call.references = taken;
+    command.body(call);
+}
+
+void TZelmont::takeReference(TZelBase& frame, ReferenceArgument& out) {
+    out.text = system_.referenceStack.pop();
+    std::string_view text = out.text.str();
+    if (!text.empty() && text[0] == '#') {
+        size_t colon = text.find(':');
+        if (colon != std::string_view::npos) {
+            int64_t n = 0;
+            if (ReadInteger(text.substr(1, colon - 1), n) && n > 0)
+                out.declaredSubscripts = static_cast<size_t>(n);
+            out.nameStart = colon + 1;
+        }
+    }
+    auto& pending = frame.referenceSubscripts.items();
+    const size_t take = std::min(out.declaredSubscripts, pending.size());
+    out.subscripts.assign(std::make_move_iterator(pending.end() - static_cast<std::ptrdiff_t>(take)),
+                          std::make_move_iterator(pending.end()));
+    pending.resize(pending.size() - take);
 }
 
 void TZelmont::callSuper() {

@@ -25,18 +25,21 @@ void TZelCommand::Remove(std::string_view name) {
         if (pos > at) --pos;
 }
 
-void TZelCommand::Register(std::string_view name, int argumentCount, CommandBody body) {
+void TZelCommand::Register(std::string_view name, std::string_view kinds, CommandBody body) {
     Remove(name);
     std::string folded = Fold(name);
+    RegisteredCommand command{body, 0};
+    for (size_t i = 0; i < kinds.size() && i < 32; ++i)
+        if (kinds[i] == 'v') command.references |= uint32_t{1} << i;
     names_.emplace_back(name);
-    bodies_.push_back(body);
-    argumentCounts_.push_back(IntegerText(argumentCount));
+    bodies_.push_back(command);
+    argumentCounts_.push_back(IntegerText(static_cast<int64_t>(kinds.size())));
     index_[folded] = names_.size() - 1;
 }
 
-CommandBody TZelCommand::Find(std::string_view name) const {
+RegisteredCommand TZelCommand::Find(std::string_view name) const {
     auto it = index_.find(Fold(name));
-    return it == index_.end() ? nullptr : bodies_[it->second];
+    return it == index_.end() ? RegisteredCommand{} : bodies_[it->second];
 }
 
 void TUsrCmdTable::AddFunction(std::string_view name, int64_t line) {

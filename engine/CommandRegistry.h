@@ -15,21 +15,34 @@
 
 namespace velloc {
 
+// A command as the registry holds it: its body, and which of its arguments
+// the body takes by reference (bit i set: argument i, counted from the first
+// written, is a "v" of the signature). The dispatcher takes those references
+// before the body runs (TZelmont::RunCommand).
+struct RegisteredCommand {
+    CommandBody body = nullptr;
+    uint32_t references = 0;
+    explicit operator bool() const { return body != nullptr; }
+};
+
 class TZelCommand {
   public:
     // A later registration of the same name (any case) replaces the earlier one
-    // and moves to the end.
-    void Register(std::string_view name, int argumentCount, CommandBody body);
-    CommandBody Find(std::string_view name) const;
+    // and moves to the end. kinds is the signature, one letter per argument
+    // ("n" a value, "v" a variable); its length is the argument count.
+    void Register(std::string_view name, std::string_view kinds, CommandBody body);
+    // The command of that name (any case); a null body when absent.
+    RegisteredCommand Find(std::string_view name) const;
     // Takes a command out of the registry (nothing when absent).
     void Remove(std::string_view name);
-    bool Has(std::string_view name) const { return Find(name) != nullptr; }
+    bool Has(std::string_view name) const { return static_cast<bool>(Find(name)); }
     size_t size() const { return names_.size(); }
     const std::string& nameAt(size_t i) const { return names_[i]; }
 
   private:
     std::vector<std::string> names_;
-    std::vector<CommandBody> bodies_;
+    std::vector<RegisteredCommand> bodies_;
+    // The declared argument counts, as text: kept for information, never checked.
     std::vector<std::string> argumentCounts_;
     std::unordered_map<std::string, size_t> index_; // folded name -> position
 };

@@ -233,7 +233,7 @@ void Cmd_DllCall(CallContext& c) {
 
 void TZelmont::registerImport(std::string_view name) {
     imports_.erase(LowerText(name));
-    commands_.Register(name, 0, Cmd_DllCall);
+    commands_.Register(name, "", Cmd_DllCall);
 }
 
 void TZelmont::importFunction(std::string_view name, const std::string& library,
@@ -250,7 +250,8 @@ void TZelmont::importFunction(std::string_view name, const std::string& library,
     }
     // The first item of a name wins; a later `lod` of it still registers.
     imports_.emplace(LowerText(name), ImportedFunction{handle, address, signature});
-    commands_.Register(name, signature.empty() ? 0 : static_cast<int>(signature.size()) - 1, Cmd_DllCall);
+    // Imported functions take their arguments by value.
+    commands_.Register(name, std::string(signature.empty() ? 0 : signature.size() - 1, 'n'), Cmd_DllCall);
     touchTables();
 }
 

@@ -310,18 +310,17 @@ struct Handlers {
         // Plain names resolve through the tables; remember the answer until
         // a table changes.
         if (l.cacheStamp != z.tableStamp_) {
-            l.cachedBody = nullptr;
+            l.cachedCommand = RegisteredCommand{};
             l.cachedFunctionLine = -1;
             const std::string& t = l.operand;
             if (!t.empty() && t[0] != '\\' && std::string_view(t) != "super") {
-                l.cachedBody = z.commands_.Find(t);
-                if (!l.cachedBody) l.cachedFunctionLine = z.userCommands_.FunctionLine(t);
+                l.cachedCommand = z.commands_.Find(t);
+                if (!l.cachedCommand) l.cachedFunctionLine = z.userCommands_.FunctionLine(t);
             }
             l.cacheStamp = z.tableStamp_;
         }
-        if (l.cachedBody) {
-            CallContext call{z, f, z.system_, l.operand};
-            l.cachedBody(call);
+        if (l.cachedCommand) {
+            z.RunCommand(l.cachedCommand, l.operand);
             return;
         }
         if (l.cachedFunctionLine >= 0) {

@@ -36,7 +36,8 @@ struct CallContext;
 using CommandBody = void (*)(CallContext& call);
 
 // Parameter kinds: one letter per argument, "n" a value argument, "v" a
-// variable argument that the body may write back.
+// variable argument that the body may write back (its reference comes in the
+// call context, taken before the body runs).
 struct CommandSignature {
     std::string_view kinds; // "" for no arguments
     CommandBody body;       // null: known to the compiler, not offered at run time

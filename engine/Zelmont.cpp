@@ -1,5 +1,6 @@
 #include "engine/Zelmont.h"
 
+#include "engine/CallContext.h"
 #include "engine/CommaList.h"
 #include "engine/Debug.h"
 #include "engine/TextHelpers.h"
@@ -71,8 +72,7 @@ void TZelmont::registerCommands() {
     for (const CommandEntry& e : profile_.commands()) {
         for (int i = 0; i < e.signatureCount; ++i) {
             if (!e.signatures[i].body) continue;
-            commands_.Register(e.registrationName(i), static_cast<int>(e.signatures[i].kinds.size()),
-                               e.signatures[i].body);
+            commands_.Register(e.registrationName(i), e.signatures[i].kinds, e.signatures[i].body);
         }
     }
 }
@@ -288,29 +288,16 @@ void TZelmont::AssignLocal(const NameKey& key, Value value, ValueSpan subs) {
     StoreElement(*frame().variables.add(key), std::move(value), subs);
 }
 
-void TZelmont::WriteBack(Value value) {
-    Value reference = system_.referenceStack.pop();
-    const std::string& text = reference.str();
-    std::string_view name = text;
-    int count = 0;
-    if (!name.empty() && name[0] == '#') {
-        size_t colon = name.find(':');
-        if (colon != std::string_view::npos) {
-            int64_t n = 0;
-            if (ReadInteger(name.substr(1, colon - 1), n) && n > 0 && n < 1000) count = static_cast<int>(n);
-            name = name.substr(colon + 1);
-        }
-    }
-    std::vector<Value> subs;
-    auto& pending = frame().referenceSubscripts.items();
-    size_t take = std::min(static_cast<size_t>(count), pending.size());
-    subs.assign(std::make_move_iterator(pending.end() - static_cast<std::ptrdiff_t>(take)),
-                std::make_move_iterator(pending.end()));
-    pending.resize(pending.size() - take);
-    NameKey key(name);
+void TZelmont::WriteBack(const ReferenceArgument& reference, Value value) {
+    NameKey key(reference.name());
     TVarNode* node = FindVisible(key);
     if (!node) node = frame().variables.add(key);
-    StoreElement(*node, std::move(value), subs);
+    // A prefix of a thousand subscripts or more names no element: the whole
+    // variable is written.
+    ValueSpan subscripts = reference.declaredSubscripts < 1000
+                               ? ValueSpan(reference.subscripts.data(), reference.subscripts.size())
+                               : ValueSpan();
+    StoreElement(*node, std::move(value), subscripts);
 }
 
 } // namespace velloc

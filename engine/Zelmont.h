@@ -26,6 +26,8 @@
 
 namespace velloc {
 
+struct ReferenceArgument;
+
 // A call line "receiver.member": the split target, and the member the last
 // call found, kept while the class tables are unchanged and the next call
 // looks alike (same class, argument count and property mode).
@@ -81,7 +83,7 @@ struct DecodedLine {
     bool foreachHead = false;
     // Cached resolution of a cmd target, valid while the tables are unchanged.
     uint32_t cacheStamp = 0;
-    CommandBody cachedBody = nullptr;
+    RegisteredCommand cachedCommand;
     int64_t cachedFunctionLine = -1;
     std::unique_ptr<MemberSite> memberSite; // a cmd line naming "receiver.member"
 };
@@ -250,8 +252,9 @@ class TZelmont {
     TVarNode* FindVisible(const NameKey& key) { return frame().variables.findVisible(key); }
     void AssignGlobal(const NameKey& key, Value value, ValueSpan subscripts, LookupCache* cache = nullptr);
     void AssignLocal(const NameKey& key, Value value, ValueSpan subscripts);
-    // Writes a by-reference argument back (the reference stack's top names it).
-    void WriteBack(Value value);
+    // Writes a command's by-reference argument back: the variable it names
+    // (made in the current frame when none is visible), or its element.
+    void WriteBack(const ReferenceArgument& reference, Value value);
     // Reads a value with subscripts (push order); kind tells how it was read.
     Value ReadElement(const Value& whole, ValueSpan subscripts, uint8_t* kind);
     static void StoreElement(TVarNode& node, Value value, ValueSpan subscripts);
@@ -260,6 +263,10 @@ class TZelmont {
 
     // Runs a call target as a `cmd` line does.
     void CallTarget(std::string_view target);
+    // Calls a registered command's body on the current frame: the arguments
+    // its signature takes by reference come off the reference stack first and
+    // are released when the body has returned, however it returned.
+    void RunCommand(const RegisteredCommand& command, std::string_view name);
 
     // Frames.
     // A block frame takes the frame below's object stack; so does the frame
@@ -318,6 +325,7 @@ class TZelmont {
 
   private:
     TZel_ObjectBase* instanceOf(const Value& objectNumber) const;
+    void takeReference(TZelBase& frame, ReferenceArgument& out);
     bool noArgument(Value& out, std::string_view displayName);
     bool resultUsed() const;
     void registerImport(std::string_view name);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         TZelmont interpreter({"hed:1"}, HarmlessProfile());
         for (const char* command : {"rematch", "rereplace", "resplit"}) {
-            CommandBody body = interpreter.commands().Find(command);
+            CommandBody body = interpreter.commands().Find(command).body;
             if (!body) Finding(std::string("no body for ") + command);
             TZelBase& frame = interpreter.frame();
             frame.mainStack.append(Value(std::string(expression))); // the last argument comes off first

@@ -12,15 +12,31 @@ void BodyB(CallContext&) {}
 
 TEST(TZelCommand, RegisteringAgainReplacesAndMovesToTheEnd) {
     TZelCommand registry;
-    registry.Register("trim", 1, BodyA);
-    registry.Register("other", 0, BodyA);
-    registry.Register("TRIM", 1, BodyB);
+    registry.Register("trim", "n", BodyA);
+    registry.Register("other", "", BodyA);
+    registry.Register("TRIM", "v", BodyB);
     ASSERT_EQ(registry.size(), 2u);
     EXPECT_EQ(registry.nameAt(0), "other");
     EXPECT_EQ(registry.nameAt(1), "TRIM");
-    EXPECT_EQ(registry.Find("Trim"), &BodyB);
-    EXPECT_EQ(registry.Find("other"), &BodyA);
-    EXPECT_EQ(registry.Find("missing"), nullptr);
+    EXPECT_EQ(registry.Find("Trim").body, &BodyB);
+    EXPECT_EQ(registry.Find("Trim").references, 1u); // the replacing signature's
+    EXPECT_EQ(registry.Find("other").body, &BodyA);
+    EXPECT_FALSE(registry.Find("missing"));
+    EXPECT_FALSE(registry.Has("missing"));
+}
+
+TEST(TZelCommand, LearnsTheReferenceArgumentsFromTheSignature) {
+    const struct {
+        const char* kinds;
+        uint32_t references;
+    } cases[] = {
+        {"", 0}, {"n", 0}, {"nnnn", 0}, {"v", 1}, {"vn", 1}, {"vnn", 1}, {"nv", 2}, {"vnv", 5},
+    };
+    for (const auto& c : cases) {
+        TZelCommand registry;
+        registry.Register("c", c.kinds, BodyA);
+        EXPECT_EQ(registry.Find("c").references, c.references) << c.kinds;
+    }
 }
 
 TEST(TUsrCmdTable, KeepsPositionAndReportsAbsentAsMinusOne) {

@@ -65,7 +65,7 @@ class FileCommands : public ::testing::Test {
 
     // Calls a body with Shift-JIS arguments given left to right.
     std::string call(const char* command, std::vector<std::string> args) {
-        CommandBody body = interpreter->commands().Find(command);
+        CommandBody body = interpreter->commands().Find(command).body;
         EXPECT_NE(body, nullptr) << command;
         if (!body) return {};
         TZelBase& frame = interpreter->frame();

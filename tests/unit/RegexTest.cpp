@@ -27,7 +27,7 @@ class RegexCommands : public ::testing::Test {
     // Calls a two-argument command body with Shift-JIS arguments.
     std::string call(const char* command, const std::string& text, const std::string& expression) {
         TZelmont interpreter({"hed:1"}, profile);
-        CommandBody body = interpreter.commands().Find(command);
+        CommandBody body = interpreter.commands().Find(command).body;
         EXPECT_NE(body, nullptr) << command;
         if (!body) return {};
         TZelBase& frame = interpreter.frame();

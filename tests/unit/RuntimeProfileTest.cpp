@@ -28,7 +28,7 @@ void Cmd_Twice(CallContext& c) {
 void Cmd_Append(CallContext& c) {
     Value target, tail;
     if (!TakeArg(c, tail, "Append") || !TakeArg(c, target, "Append")) return;
-    c.interpreter.WriteBack(Value(target.str() + tail.str()));
+    c.interpreter.WriteBack(c.reference(), Value(target.str() + tail.str()));
 }
 
 const CommandEntry kExtraFamily[] = {
