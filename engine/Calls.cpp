@@ -26,6 +26,7 @@ void TZelmont::returnFromCall(bool method) {
     // Blocks still open (a body that does not leave them first) end with it.
     for (;;) {
         TZelBase* c = system_.current();
+        if (c) CloseOpenBlocks(*c);
         if (!c || !c->caller || c->isCall || c->isBoundary) break;
         PopFrame();
     }
@@ -90,6 +91,7 @@ void TZelmont::CallTarget(std::string_view target) {
 }
 
 void TZelmont::RunCommand(const RegisteredCommand& command, std::string_view name) {
+    RealizeBlocks();
     TZelBase& f = frame();
     CallContext call{*this, f, system_, name};
     if (!command.references) {
@@ -132,7 +134,9 @@ void TZelmont::callSuper() {
         ReportError(SJIS("SystemError: in [`Call Method`]"));
         return;
     }
-    std::string method = frame().methodName;
+    // An open block of a method's frame names no method, as the block's own
+    // frame would not.
+    std::string method = frame().openBlocks.empty() ? frame().methodName : std::string();
     if (!system_.currentClass->findMember(method)) {
         ReportError(FormatMessage(
             SJIS("SystemError: スーパークラスのメソッド`%s`の呼び出しに失敗。メソッドが存在しません。"),
@@ -388,10 +392,11 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
             notFound(*name);
             return;
         }
+        RealizeBlocks();
         bool used = resultUsed();
         MemberResult result;
         CallContext call{*this,
-                         f,
+                         frame(),
                          system_,
                          *name,
                          (isSuper && instance) ? instance->peer() : instance,

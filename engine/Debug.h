@@ -19,7 +19,9 @@
 //               command or function of a cmd line, the member found by a
 //               member call line and the return target of an arg:return line
 //               (each resolved anew every time);
-//             - the number-range test that lets the collector skip a variable.
+//             - the number-range test that lets the collector skip a variable;
+//             - blocks run in the frame they were entered in until they
+//               declare a name: every block gets a frame of its own.
 //           Values keep their own forms (a number once read, the line list of
 //           an array): they are the representation of a value, not a
 //           shortcut of the run loop.

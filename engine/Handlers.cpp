@@ -222,7 +222,7 @@ bool TZelmont::appendInPlace(DecodedLine& l, DecodedLine& assign) {
     TVarNode* node = frame().variables.findVisible(items[0].word.key, &holder);
     // Only an ordinary variable that the assignment would write is grown.
     if (!node || node->isReference) return false;
-    if (assign.tag == Tag::lvr && holder != &frame().variables) return false;
+    if (assign.tag == Tag::lvr && (holder != &frame().variables || !frame().openBlocks.empty())) return false;
     if (node->value.startsWith('$')) return false; // reads as a hexadecimal number
     LiftedValues none;
     for (size_t k = 1; k < items.size(); k += 2) {
@@ -254,6 +254,7 @@ struct Handlers {
         int64_t here = z.frame().currentLine;
         for (;;) {
             TZelBase* c = z.system_.current();
+            if (c) z.CloseOpenBlocks(*c);
             if (!c || !c->caller || c->isCall || c->isBoundary) break;
             z.PopFrame();
         }
@@ -355,6 +356,10 @@ struct Handlers {
 
     static void Exe_Clv(TZelmont& z, DecodedLine& l) {
         if (!levelOperand(z, l)) return;
+        if (!z.plain_) {
+            z.EnterBlock(l.integer);
+            return;
+        }
         int64_t line = z.frame().currentLine;
         TZelBase* block = z.PushFrame(l.integer);
         block->currentLine = line;
@@ -362,6 +367,10 @@ struct Handlers {
 
     static void Exe_Flv(TZelmont& z, DecodedLine& l) {
         if (!levelOperand(z, l)) return;
+        if (!z.frame().openBlocks.empty()) {
+            z.LeaveBlock();
+            return;
+        }
         int64_t line = z.frame().currentLine;
         z.PopFrame();
         if (TZelBase* below = z.system_.current()) below->currentLine = line;
@@ -552,7 +561,7 @@ struct Handlers {
         }
         bool global = third.tag == Tag::gvr;
         TVarNode* node = nullptr;
-        if (third.form == TargetName && f.subscripts.empty())
+        if (third.form == TargetName && f.subscripts.empty() && (global || f.openBlocks.empty()))
             node = global ? f.variables.findVisibleCached(third.name, third.nameCache)
                           : f.variables.add(third.name);
         if (!node || node->isReference) {
@@ -647,6 +656,7 @@ struct Handlers {
         if (l.form == PrmEmpty) return;
         Value v;
         if (!take(z, v)) return;
+        z.RealizeBlocks();
         TVarNode* node = z.frame().variables.add(l.name);
         node->value = std::move(v);
         if (l.form == PrmReference) {

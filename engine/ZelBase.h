@@ -106,6 +106,37 @@ struct TZelBase : Counted<TZelBase> {
     Value loopCounter{"0"};
     Value loopList;
 
+    // Blocks entered in this frame that have declared no name yet run in
+    // the frame itself, innermost last: the fields above then hold the
+    // innermost block's stacks and registers. A block gets a frame of its
+    // own before a name is declared in it or a native body runs in it
+    // (TZelmont::RealizeBlocks); until then lookups find what they would
+    // find through its empty list.
+    struct OpenBlock {
+        int64_t level;
+        int32_t hidden; // what the block hides of the level below: an index into hiddenLevels,
+                        // or -1 when that level's stacks and registers were as a new frame has them
+    };
+    // The stacks and registers of a level below an open block, kept while
+    // the block runs.
+    struct HiddenLevel {
+        Value loopLimit, loopCounter, loopList;
+        std::vector<Value> subscripts, referenceSubscripts;
+        bool propertySet = false;
+    };
+    std::vector<OpenBlock> openBlocks;
+    std::vector<HiddenLevel> hiddenLevels;
+
+    // Whether the stacks and registers a block starts afresh are as a new
+    // frame has them.
+    bool levelIsFresh() const {
+        return subscripts.empty() && referenceSubscripts.empty() && !propertySet && loopLimit.isZeroText() &&
+               loopCounter.isZeroText() && loopList.empty();
+    }
+    void makeLevelFresh();
+    // Moves the level's stacks and registers into h (and h's into the level).
+    void swapLevel(HiddenLevel& h);
+
     void reset();
 };
 

@@ -10,7 +10,6 @@ namespace velloc {
 
 void TZelBase::reset() {
     // Most fields of a finished frame are empty already; clear only the rest.
-    static const Value zero("0");
     if (!mainStack.empty()) mainStack.clear();
     result.clear();
     level = 0;
@@ -25,13 +24,29 @@ void TZelBase::reset() {
     callerClass = nullptr;
     if (!callerCallClassName.empty()) callerCallClassName.clear();
     if (!methodName.empty()) methodName.clear();
-    propertySet = false;
     if (!objects.empty()) objects.clear();
-    if (!subscripts.empty()) subscripts.clear();
-    if (!referenceSubscripts.empty()) referenceSubscripts.clear();
+    makeLevelFresh();
+    if (!openBlocks.empty()) openBlocks.clear();
+    if (!hiddenLevels.empty()) hiddenLevels.clear();
+}
+
+void TZelBase::makeLevelFresh() {
+    static const Value zero("0");
+    subscripts.clear();
+    referenceSubscripts.clear();
+    propertySet = false;
     if (!loopLimit.isZeroText()) loopLimit = zero;
     if (!loopCounter.isZeroText()) loopCounter = zero;
     loopList.clear();
+}
+
+void TZelBase::swapLevel(HiddenLevel& h) {
+    subscripts.items().swap(h.subscripts);
+    referenceSubscripts.items().swap(h.referenceSubscripts);
+    std::swap(loopLimit, h.loopLimit);
+    std::swap(loopCounter, h.loopCounter);
+    std::swap(loopList, h.loopList);
+    std::swap(propertySet, h.propertySet);
 }
 
 TZelmont::TZelmont(std::vector<std::string> codeList, const RuntimeProfile& profile, ExtractedFiles extracted)
@@ -133,6 +148,52 @@ void TZelmont::PopFrame() {
     } else {
         delete p;
     }
+}
+
+// --- blocks ---------------------------------------------------------------
+//
+// A block runs in the frame it was entered in until it declares a name: the
+// frame's stacks and registers then hold the block's, and the block keeps the
+// level below's. Leaving it puts them back as popping its frame would: the
+// result text and the object stack stay, what the block left on the main
+// stack goes with it.
+
+int32_t TZelmont::hideLevel(TZelBase& f) {
+    TZelBase::HiddenLevel& h = f.hiddenLevels.emplace_back();
+    f.swapLevel(h);
+    f.makeLevelFresh();
+    return static_cast<int32_t>(f.hiddenLevels.size() - 1);
+}
+
+void TZelmont::restoreLevel(TZelBase& f, int32_t hidden) {
+    if (hidden < 0) {
+        f.makeLevelFresh();
+        return;
+    }
+    f.swapLevel(f.hiddenLevels[static_cast<size_t>(hidden)]);
+    f.hiddenLevels.resize(static_cast<size_t>(hidden));
+}
+
+void TZelmont::closeOpenBlocks(TZelBase& f) {
+    if (!f.mainStack.empty()) f.mainStack.clear();
+    restoreLevel(f, f.openBlocks.front().hidden);
+    f.openBlocks.clear();
+    f.hiddenLevels.clear();
+}
+
+void TZelmont::MakeBlockFrame() {
+    TZelBase& f = frame();
+    const TZelBase::OpenBlock b = f.openBlocks.back();
+    f.openBlocks.pop_back();
+    TZelBase::HiddenLevel own; // the block's stacks and registers
+    f.swapLevel(own);
+    restoreLevel(f, b.hidden);
+    Value result = std::move(f.result);
+    f.result.clear();
+    TZelBase* block = PushFrame(b.level); // takes the main stack and the object stack
+    block->currentLine = f.currentLine;
+    block->result = std::move(result);
+    block->swapLevel(own);
 }
 
 void TZelmont::CollectGarbage(TZelBase& f) {
@@ -285,13 +346,17 @@ void TZelmont::AssignGlobal(const NameKey& key, Value value, ValueSpan subs, Loo
 }
 
 void TZelmont::AssignLocal(const NameKey& key, Value value, ValueSpan subs) {
+    RealizeBlocks();
     StoreElement(*frame().variables.add(key), std::move(value), subs);
 }
 
 void TZelmont::WriteBack(const ReferenceArgument& reference, Value value) {
     NameKey key(reference.name());
     TVarNode* node = FindVisible(key);
-    if (!node) node = frame().variables.add(key);
+    if (!node) {
+        RealizeBlocks();
+        node = frame().variables.add(key);
+    }
     // A prefix of a thousand subscripts or more names no element: the whole
     // variable is written.
     ValueSpan subscripts = reference.declaredSubscripts < 1000

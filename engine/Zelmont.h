@@ -109,7 +109,9 @@ class DecodedList {
     }
     void clear() { lines_.clear(); }
     // Removes the first n lines.
-    void eraseFront(size_t n) { lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(n)); }
+    void eraseFront(size_t n) {
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
 
   private:
     std::vector<std::unique_ptr<DecodedLine>> lines_;
@@ -274,10 +276,40 @@ class TZelmont {
     // an empty object stack.
     TZelBase* PushFrame(int64_t level, bool takeObjects = true);
     void PopFrame();
+    // Blocks (clv, flv): one that declares nothing runs in the frame it was
+    // entered in (TZelBase::openBlocks), so it costs no frame. Leaving it puts
+    // back what popping its frame would: the result text and the object
+    // stack stay, what it left on the main stack goes with it.
+    void EnterBlock(int64_t level) {
+        TZelBase& f = *system_.top;
+        f.openBlocks.push_back({level, f.levelIsFresh() ? -1 : hideLevel(f)});
+        f.result.clear();
+    }
+    void LeaveBlock() {
+        TZelBase& f = *system_.top;
+        const int32_t hidden = f.openBlocks.back().hidden;
+        f.openBlocks.pop_back();
+        if (!f.mainStack.empty()) f.mainStack.clear();
+        if (hidden >= 0 || !f.levelIsFresh()) restoreLevel(f, hidden);
+    }
+    // Gives the current frame's innermost open block a frame of its own, as
+    // needed before a name is declared in the current frame or a native body
+    // runs.
+    void RealizeBlocks() {
+        if (!system_.top->openBlocks.empty()) MakeBlockFrame();
+    }
+    // Leaves every open block of f, as a return through them does.
+    void CloseOpenBlocks(TZelBase& f) {
+        if (!f.openBlocks.empty()) closeOpenBlocks(f);
+    }
     void CollectGarbage(TZelBase& frame);
 
   private:
     friend struct Handlers;
+    void MakeBlockFrame();
+    int32_t hideLevel(TZelBase& f);
+    void restoreLevel(TZelBase& f, int32_t hidden);
+    void closeOpenBlocks(TZelBase& f);
     void decodeAll(size_t from);
     void fuseGroups(size_t from);
     bool appendInPlace(DecodedLine& expLine, DecodedLine& assignLine);

@@ -24,9 +24,11 @@ The programs mix the shapes the shortcuts take and the ways a cache goes
 stale: whole numbers and fractions, elements of arrays and hashes as operands
 (often two in one expression), "x = x + ..." chains that add numbers and join
 texts, "$" hexadecimal texts in variables, numeric texts, loops and foreach
-rounds, block variables that hide outer ones, globals first assigned inside a
-call, functions that read their caller's locals, names created in inner
-frames, var parameters passed on through up to three calls, code blocks run
+rounds, block variables that hide outer ones, names a command's var parameter
+makes inside a block, globals first assigned inside a call, functions that
+read their caller's locals, names created in inner frames, returns from inside
+blocks and loops at any depth of recursion, var parameters passed on through
+up to three calls, code blocks run
 by "call" (from the main program, loops and functions), and method calls in
 loops whose receiver changes class from round to round.
 
@@ -196,10 +198,20 @@ class Writer:
             # the block's own.
             self.line("println(%s)" % name)
             self.line("var %s = %s" % (name, self.expression(2, extra, counters)))
+        made = None
+        if rng.random() < 0.25:
+            # A command with a var parameter makes the name in the block: it
+            # is gone after the block (and reads as its own name again).
+            made = self.fresh("bn")
+            self.line("push(%s, %s)" % (made, self.operand(extra, counters)))
         self.statement(budget - 1, extra, counters)
         self.line("println(%s)" % name)
+        if made:
+            self.line("println(count(%s))" % made)
         self.depth -= 1
         self.line("}")
+        if made:
+            self.line('println("[" + %s + "]")' % made)
 
     def loop(self, budget, extra, counters):
         rng = self.rng
@@ -262,6 +274,10 @@ class Writer:
                 self.line("  var cl = %s" % self.operand(extra, counters))
                 self.line("  println(peek(%s))" % self.operand(extra, counters))
                 self.line("}")
+            if rng.random() < 0.4:
+                # Returns from inside blocks and loops, at any depth of recursion.
+                self.line("println(early(%s, %s))" % (rng.choice(["0", "1", "2", "4", "7"]),
+                                                       self.operand(extra, counters)))
 
     def global_in_call(self, extra, counters):
         """A global whose first assignment is made by a call, read before and after."""
@@ -371,6 +387,22 @@ function peek(p) {
 function outer(x) {
   var cl = x * 3
   return peek(x) + cl
+}
+function early(n, x) {
+  var k = 0
+  while (k < 5) {
+    if (k == n) {
+      if (x > 3) {
+        return k * 10 + cl + early(n - 1, x - 2)
+      }
+      return k + x
+    }
+    if (k > 2) {
+      var late = k * 100
+    }
+    k = k + 1
+  }
+  return late + cl
 }
 function runblk(x) {
   var cl = x
