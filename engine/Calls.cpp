@@ -180,6 +180,20 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         CallTarget(memberName);
         return;
     }
+    // "self.field" that found this field the last time, with the same
+    // class, argument count and property mode: every check the general way
+    // makes passes again, so the field is read or written at once.
+    if (site && site->field && isSelf) {
+        TZel_ObjectBase* self = system_.currentObject;
+        TZelBase& f = frame();
+        if (self && self->descriptor() == site->cls && site->changes == TZel_Object::changes &&
+            site->arguments == f.mainStack.size() && site->propertySet == f.propertySet &&
+            (f.propertySet || site->arguments == 0)) {
+            if (site->below) system_.memberClassName = site->below->className;
+            accessField(f, self, site->found);
+            return;
+        }
+    }
     auto notFound = [&](std::string_view m) {
         ReportError(
             FormatMessage(SJIS("SystemError: メソッド`%s`は存在しません。`%s.%s`"), {m, receiver, m}));
@@ -323,6 +337,8 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         site->arguments = frame().mainStack.size();
         site->propertySet = frame().propertySet;
         site->name = m;
+        site->field = member->startLine == -1 && !member->body && member->hasStorage &&
+                      std::string_view(member->kind) != "prp";
     }
     TZelBase& f = frame();
     if (!isSelf && std::string_view(member->visibility) == "prv") {
@@ -432,8 +448,12 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         }
         return;
     }
-    // A field: its value lives with the instance (or, used through the
-    // class, with the member), with pending subscripts.
+    accessField(f, instance, member);
+}
+
+// A field: its value lives with the instance (or, used through the class,
+// with the member), with pending subscripts.
+void TZelmont::accessField(TZelBase& f, TZel_ObjectBase* instance, TZel_MethodInfo* member) {
     if (f.propertySet) {
         Value v;
         if (!TakeArgument(v)) return;

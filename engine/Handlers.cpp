@@ -330,6 +330,10 @@ struct Handlers {
             return;
         }
         // "receiver.member" that names no command or function: a member call.
+        if (l.memberSite) {
+            z.callMember(l.memberSite->receiver, l.memberSite->member, nullptr, l.memberSite.get());
+            return;
+        }
         const std::string& t = l.operand;
         size_t dot = t.find('.');
         if (dot != std::string::npos && dot > 0 && t[0] != '\\' && std::string_view(t) != "super") {

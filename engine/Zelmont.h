@@ -51,6 +51,7 @@ struct MemberSite {
     TZel_Object* holder = nullptr;
     TZel_Object* below = nullptr; // the class searched before the holder, if any
     std::string name;             // the member's name as found (count suffix included)
+    bool field = false;           // found is a field (read or written in place)
 };
 
 // One instruction line, decoded the first time the list is loaded.
@@ -342,6 +343,7 @@ class TZelmont {
     void callMember(std::string_view receiver, std::string_view member, TZel_Object* given = nullptr,
                     MemberSite* site = nullptr);
     void runVariableCode(std::string_view name);
+    void accessField(TZelBase& frame, TZel_ObjectBase* instance, TZel_MethodInfo* member);
     void freeReceiver(std::string_view receiver, TZel_ObjectBase* popped);
 
   public:
