@@ -25,10 +25,11 @@
 //           Values keep their own forms (a number once read, the line list of
 //           an array): they are the representation of a value, not a
 //           shortcut of the run loop.
-//           The quick 15-digit rounding and formatting of numbers stay on too:
-//           they give the exact result bit for bit wherever they answer (the
-//           FifteenDigits unit tests and tools/round-check compare them with
-//           the C library's printing and reading) and leave the rest to it.
+//           The quick 15-digit rounding, formatting and reading of numbers
+//           stay on too: they give the exact result bit for bit wherever they
+//           answer (the FifteenDigits and ReadNumber unit tests and
+//           tools/round-check compare them with the C library's printing and
+//           reading) and leave the rest to it.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 #include "engine/Numbers.h"
 
-#include <cfloat>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,15 @@
 #include <limits>
 
 namespace velloc {
+
+namespace {
+
+// 10^k for k from 0 to 27, all exact in the 64-bit mantissa.
+constexpr Number kPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                               1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                               1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+} // namespace
 
 bool ReadNumber(std::string_view t, Number& out) {
     bool isWhole;
@@ -27,31 +34,55 @@ bool ReadNumber(std::string_view t, Number& out, bool& isWhole, int64_t& wholeOu
         negative = t[i] == '-';
         ++i;
     }
+    // All digits of the whole part and the fraction, leading zeros aside, as
+    // one integer while there are at most 19 of them.
+    uint64_t digits = 0;
+    int significant = 0;
     uint64_t whole = 0;
     int wholeDigits = 0;
     while (i < n && t[i] >= '0' && t[i] <= '9') {
-        if (wholeDigits < 19) whole = whole * 10 + static_cast<uint64_t>(t[i] - '0');
+        unsigned d = static_cast<unsigned>(t[i] - '0');
+        if (wholeDigits < 19) whole = whole * 10 + d;
+        if (significant > 0 || d != 0) {
+            if (++significant <= 19) digits = digits * 10 + d;
+        }
         ++wholeDigits;
         ++i;
     }
     bool point = false;
-    size_t fracDigits = 0;
+    int fracDigits = 0;
+    int fracCounted = 0; // fraction digits inside `digits`
     if (i < n && t[i] == '.') {
         point = true;
         ++i;
         while (i < n && t[i] >= '0' && t[i] <= '9') {
+            unsigned d = static_cast<unsigned>(t[i] - '0');
+            if (significant > 0 || d != 0) ++significant;
+            if (significant <= 19) {
+                digits = digits * 10 + d;
+                ++fracCounted;
+            }
             ++fracDigits;
             ++i;
         }
     }
     if (wholeDigits == 0 && !point) return false;
     bool exponent = false;
+    int64_t exponentValue = 0;
     if (i < n && (t[i] == 'e' || t[i] == 'E')) {
         size_t j = i + 1;
-        if (j < n && (t[j] == '+' || t[j] == '-')) ++j;
+        bool exponentNegative = false;
+        if (j < n && (t[j] == '+' || t[j] == '-')) {
+            exponentNegative = t[j] == '-';
+            ++j;
+        }
         size_t expDigits = j;
-        while (j < n && t[j] >= '0' && t[j] <= '9') ++j;
+        while (j < n && t[j] >= '0' && t[j] <= '9') {
+            if (exponentValue < 1000000) exponentValue = exponentValue * 10 + (t[j] - '0');
+            ++j;
+        }
         if (j == expDigits) return false;
+        if (exponentNegative) exponentValue = -exponentValue;
         exponent = true;
         i = j;
     }
@@ -70,27 +101,35 @@ bool ReadNumber(std::string_view t, Number& out, bool& isWhole, int64_t& wholeOu
         out = 0;
         return true;
     }
+    // At most 19 significant digits, scaled by an exact power of ten: one
+    // multiplication or division rounds the decimal value correctly, which
+    // is what strtold gives.
+    if (significant <= 19) {
+        int64_t scale = exponentValue - fracCounted;
+        if (scale >= -27 && scale <= 27) {
+            Number v = static_cast<Number>(digits);
+            v = scale >= 0 ? v * kPow10[scale] : v / kPow10[-scale];
+            out = negative ? -v : v;
+            return true;
+        }
+    }
     // strtold wants a digit before the point of ".5" followed by an exponent.
     std::string buffer;
     buffer.reserve(end - start + 1);
-    std::string_view digits = t.substr(start, end - start);
+    std::string_view body = t.substr(start, end - start);
     if (wholeDigits == 0) {
-        size_t dot = digits.find('.');
-        buffer.append(digits.substr(0, dot));
+        size_t dot = body.find('.');
+        buffer.append(body.substr(0, dot));
         buffer.push_back('0');
-        buffer.append(digits.substr(dot));
+        buffer.append(body.substr(dot));
     } else {
-        buffer.append(digits);
+        buffer.append(body);
     }
     out = std::strtold(buffer.c_str(), nullptr);
     return true;
 }
 
 namespace {
-
-constexpr Number kPow10[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-                               1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-                               1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
 // 10^k for k from -27 to 27, each the nearest extended value (exact for k >= 0).
 constexpr Number kScaleBy[55] = {
@@ -100,94 +139,38 @@ constexpr Number kScaleBy[55] = {
     1e6L,   1e7L,   1e8L,   1e9L,   1e10L,  1e11L,  1e12L,  1e13L,  1e14L,  1e15L,  1e16L,
     1e17L,  1e18L,  1e19L,  1e20L,  1e21L,  1e22L,  1e23L,  1e24L,  1e25L,  1e26L,  1e27L};
 
-// floor(log10(2^e)) for the binary exponents below (exact for |e| < 1600).
+// floor(log10(2^e)) for the binary exponents of the table (exact for |e| < 1600).
 constexpr int FloorLog10OfPow2(int e) {
     return static_cast<int>((static_cast<int64_t>(e) * 78913) >> 18);
 }
 
-// The binary exponents whose values the quick rounding takes: both candidate
-// decimal exponents keep the scale 10^(14 - e10) within the exact table.
-constexpr int kFirstBinary = -43, kLastBinary = 136;
-
-// Per binary exponent b (values in [2^b, 2^(b+1))): the scale exponent for the
-// lower candidate decimal exponent, and the nearest extended value to the
-// power of ten from which on the next decimal exponent applies.
-struct ScaleStep {
-    Number threshold;
-    int scale;
-};
-
-constexpr Number PowerOfTen(int k) {
-    Number p = 1;
-    for (int i = 0; i < (k < 0 ? -k : k); ++i) p *= 10;
-    return k < 0 ? 1 / p : p;
+constexpr quick::Decade MakeDecade(int scale) {
+    return {kScaleBy[scale + 27], kPow10[scale < 0 ? -scale : scale], scale};
 }
 
-struct ScaleTable {
-    ScaleStep steps[kLastBinary - kFirstBinary + 1];
-    constexpr ScaleTable() : steps() {
-        for (int b = kFirstBinary; b <= kLastBinary; ++b) {
-            int e10 = FloorLog10OfPow2(b);
-            int next = e10 + 1;
-            // 10^-n for n <= 27 from the rounded table; above 10^27 the power
-            // is a product of exact factors rounded once more, which only
-            // moves the threshold within an ulp (the range check catches it).
-            Number threshold = next >= -27 && next <= 27 ? kScaleBy[next + 27] : PowerOfTen(next);
-            steps[b - kFirstBinary] = {threshold, 14 - e10};
-        }
+constexpr quick::ScaleTable BuildScaleTable() {
+    quick::ScaleTable table{};
+    for (int b = quick::kFirstBinary; b <= quick::kLastBinary; ++b) {
+        int e10 = FloorLog10OfPow2(b);
+        table.steps[b - quick::kFirstBinary] = {MakeDecade(14 - e10), MakeDecade(13 - e10)};
     }
-};
-constexpr ScaleTable kScaleTable;
-
-// The binary exponent of a finite non-zero x (x in [2^b, 2^(b+1))); a value
-// far outside the table's range for zero, subnormals, infinities and NaN.
-inline int BinaryExponent(Number x) {
-#if LDBL_MANT_DIG == 64
-    // x87 extended: 64-bit mantissa, then the sign and 15-bit biased exponent.
-    uint16_t signAndExponent;
-    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof signAndExponent);
-    int biased = signAndExponent & 0x7fff;
-    return biased == 0 || biased == 0x7fff ? INT_MIN : biased - 16383;
-#else
-    if (!std::isfinite(x) || x == 0) return INT_MIN;
-    int e;
-    std::frexp(x, &e);
-    return e - 1;
-#endif
+    return table;
 }
 
-// The 15 significant digits of |x| as a whole number r in [10^14, 10^15]
-// (10^15 when the digits carry over into a new decade) with x close to
-// r * 10^-scale. |x| is scaled by 10^scale with one rounding (the power is
-// exact for a positive scale and within half an ulp otherwise), so the scaled
-// value t < 2^50 is off by less than 1.5 ulp of t <= 1.5 * 2^-14 < 10^-4.
-// Rounding t to the nearest whole number is then the correct rounding unless t
-// lies within 2^-12 of a half; such values, and values outside the table's
-// exponent range, answer false and are left to the exact path.
-inline bool ScaledDigits(Number x, Number& r, int& scale) {
-    unsigned slot = static_cast<unsigned>(BinaryExponent(x) - kFirstBinary);
-    if (slot > static_cast<unsigned>(kLastBinary - kFirstBinary)) return false;
-    const ScaleStep& step = kScaleTable.steps[slot];
-    Number a = std::fabs(x);
-    scale = step.scale - (a >= step.threshold ? 1 : 0);
-    Number t = a * kScaleBy[scale + 27];
-    // Adding and taking away 1.5 * 2^63 rounds t (below 2^62) to the nearest
-    // whole number, ties to even, in the extended format's 64-bit mantissa.
-    constexpr Number kRounder = 13835058055282163712.0L;
-    r = (t + kRounder) - kRounder;
-    Number rest = t - r; // exact: |rest| <= 1/2 and t has at most 17 fraction bits
-    if (!(std::fabs(rest) < 0.5L - 0x1p-12L)) return false;
-    return r >= 1e14L && r <= 1e15L;
-}
+} // namespace
+
+constexpr quick::ScaleTable quick::kScaleTable = BuildScaleTable();
+
+namespace {
 
 // The 15 significant digits of |x| as an integer m in [10^14, 10^15) and the
 // decimal exponent e of x rounded to them: |x| rounds to m * 10^(e-14).
 bool FifteenDigits(Number x, int64_t& m, int& e) {
     Number r;
-    int scale;
-    if (!ScaledDigits(x, r, scale)) return false;
+    const quick::Decade* decade = quick::ScaledDigits(std::fabs(x), r);
+    if (!decade) return false;
     m = NearestInt64(r); // r is a whole number
-    e = 14 - scale;
+    e = 14 - decade->scale;
     if (m == 1000000000000000LL) {
         m = 100000000000000LL;
         ++e;
@@ -264,17 +247,6 @@ bool FormatSpecial(Number v, std::string& out) {
 
 } // namespace
 
-bool RoundToFifteenDigits(Number x, Number& rounded) {
-    Number r;
-    int scale;
-    if (!ScaledDigits(x, r, scale)) return false;
-    // r and the power are exact, so one division or product rounds the
-    // decimal value r * 10^-scale correctly, as reading its text does.
-    Number v = scale >= 0 ? r / kPow10[scale] : r * kPow10[-scale];
-    rounded = x < 0 ? -v : v;
-    return true;
-}
-
 Number RoundToFifteenDigitsSlow(Number x) {
     if (!std::isfinite(x) || x == 0) return x;
     char buf[64];
@@ -286,7 +258,7 @@ void FormatNumberInto(Number v, std::string& out) {
     out.clear();
     if (FormatSpecial(v, out)) return;
     if (NumberRoundTrips(v)) {
-        FormatIntegerInto(static_cast<int64_t>(v), out);
+        FormatIntegerInto(NearestInt64(v), out); // v is whole
         return;
     }
     int64_t m;
@@ -315,7 +287,12 @@ int64_t NumberToInt64(Number n) {
     if (std::isnan(n)) return 0;
     if (n >= 9223372036854775807.0L) return std::numeric_limits<int64_t>::max();
     if (n <= -9223372036854775808.0L) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(n);
+    // The nearest integer, one step back toward zero when it lies beyond n:
+    // a truncating cast would switch the x87 control word twice.
+    int64_t r = NearestInt64(n);
+    Number back = static_cast<Number>(r);
+    if (n >= 0 ? back > n : back < n) r += n >= 0 ? -1 : 1;
+    return r;
 }
 
 bool ReadInteger(std::string_view t, int64_t& out) {

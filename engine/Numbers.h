@@ -3,7 +3,10 @@
 // converted to an integer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -11,13 +14,17 @@ namespace velloc {
 
 // Arithmetic is done in extended precision (64-bit mantissa).
 using Number = long double;
+static_assert(std::numeric_limits<Number>::digits == 64,
+              "the quick rounding and reading below rely on a 64-bit mantissa");
 
 // A number: optional spaces, optional sign, digits with an optional "." and
 // fraction (a lone "." reads as 0), optional exponent, optional spaces, nothing
 // else. Only the space character counts as blank: CR, LF and TAB never do.
 bool ReadNumber(std::string_view text, Number& out);
 // The same, also telling whether the text is a plain integer of up to 18
-// digits (then `whole` holds it exactly).
+// digits (then `whole` holds it exactly). Texts of up to 19 significant digits
+// with a power of ten up to 10^27 either way are read by one multiplication or
+// division of exact values (the correct rounding); the rest by strtold.
 bool ReadNumber(std::string_view text, Number& out, bool& isWhole, int64_t& whole);
 inline bool IsNumber(std::string_view text) {
     Number n;
@@ -47,16 +54,97 @@ inline int64_t NearestInt64(Number n) {
 #endif
 }
 
-inline bool NumberRoundTrips(Number n) {
-    return n < 1e15L && n > -1e15L && n == static_cast<Number>(NearestInt64(n));
+namespace quick {
+
+// Adding and taking away 1.5 * 2^63 rounds a value below 2^62 in magnitude to
+// the nearest whole number, ties to even, in the 64-bit mantissa; unlike
+// NearestInt64 the value stays in the FPU (no store and load).
+inline constexpr Number kRounder = 13835058055282163712.0L;
+
+inline Number RoundToWhole(Number n) {
+    return (n + kRounder) - kRounder;
 }
+
+} // namespace quick
+
+inline bool NumberRoundTrips(Number n) {
+    return n < 1e15L && n > -1e15L && n == quick::RoundToWhole(n);
+}
+
+namespace quick {
+
+// The 15-digit rounding takes values with a binary exponent from -43 to 136
+// (about 1.1E-13 to 1.7E41): for both decimal exponents such a value can have,
+// the power of ten that scales it to 15 digits before the point is exact or
+// the nearest extended value, and the power that scales back is exact.
+inline constexpr int kFirstBinary = -43, kLastBinary = 136;
+
+struct Decade {
+    Number scaleBy; // 10^scale, the nearest extended value (exact for scale >= 0)
+    Number back;    // 10^|scale|, exact
+    int scale;
+};
+
+// Per binary exponent b (values in [2^b, 2^(b+1))): the decades of the two
+// decimal exponents such values can have, the lower one first.
+struct ScaleStep {
+    Decade below, above;
+};
+struct ScaleTable {
+    ScaleStep steps[kLastBinary - kFirstBinary + 1];
+};
+extern const ScaleTable kScaleTable;
+
+// The 15 significant digits of a = |x| as a whole number r in [10^14, 10^15]
+// (10^15 when they carry over into the next decade) with a close to
+// r * 10^-scale; the decade used, or null when the exact path must answer.
+// a is scaled by 10^scale with one rounding, and the power is exact or within
+// half an ulp, so the scaled value t (checked to lie in [10^14, 10^15 + 1/2],
+// below 2^50) is off by less than 1.5 ulp of t <= 1.5 * 2^-14 < 10^-4. Its
+// nearest whole number is then the correct rounding unless t lies within
+// 2^-12 of a half: those values, and those outside the table's range, go to
+// the exact path. The step comes from the exponent of a as a double (one
+// rounded up into the next binade only picks decades whose range check fails
+// or that are also right); the higher decade is tried when the lower one
+// gives more than 15 digits.
+inline const Decade* ScaledDigits(Number a, Number& r) {
+    if (!(a >= 0x1p-43L && a < 0x1p137L)) return nullptr; // also zero, NaN, infinities
+    double d = static_cast<double>(a);
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    unsigned slot = static_cast<unsigned>(static_cast<int>(bits >> 52) - 1023 - kFirstBinary);
+    if (slot > static_cast<unsigned>(kLastBinary - kFirstBinary)) return nullptr;
+    const ScaleStep& step = kScaleTable.steps[slot];
+    const Decade* decade = &step.below;
+    Number t = a * decade->scaleBy;
+    if (t > 1e15L) {
+        decade = &step.above;
+        t = a * decade->scaleBy;
+    }
+    r = RoundToWhole(t);
+    Number rest = t - r; // exact: |rest| <= 1/2 and t has at most 17 fraction bits
+    if (!(std::fabs(rest) < 0.5L - 0x1p-12L)) return nullptr;
+    if (!(t >= 1e14L && r <= 1e15L)) return nullptr;
+    return decade;
+}
+
+} // namespace quick
 
 // The value that the 15-digit text of x reads back as, without making the
 // text; false when only the text itself can tell (then format and read it).
-// Quick and exact where it answers: values with a binary exponent from -43 to
-// 136 (about 1.1E-13 to 1.7E41) that do not lie within a few ten-thousandths
-// of a unit of the 15th digit from a half.
-bool RoundToFifteenDigits(Number x, Number& rounded);
+// Quick and exact where it answers, which it does for all values of the
+// table's range but those within a few ten-thousandths of a unit of the 15th
+// digit from a half.
+inline bool RoundToFifteenDigits(Number x, Number& rounded) {
+    Number r;
+    const quick::Decade* decade = quick::ScaledDigits(std::fabs(x), r);
+    if (!decade) return false;
+    // r and the power are exact, so one division or product rounds the
+    // decimal value r * 10^-scale correctly, as reading its text does.
+    Number v = decade->scale >= 0 ? r / decade->back : r * decade->back;
+    rounded = x < 0 ? -v : v;
+    return true;
+}
 
 // The references the quick paths are checked against: the 15 digits as the C
 // library prints them, and the value it reads that text back as (x itself for

@@ -1,6 +1,7 @@
-// The quick 15-digit rounding and formatting against the exact ones (the C
-// library's printing and reading): on the cases at the edges of the quick
-// path and on random values of every kind (tests/unit/NumberSamples.h).
+// The quick paths of the number rules against the exact ones: 15-digit
+// rounding and formatting against the C library's printing and reading, the
+// reading of decimal texts against strtold, the integer conversion against a
+// cast; on the edge cases and on random values (tests/unit/NumberSamples.h).
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -22,6 +23,20 @@ std::string Shown(Number x) {
     return buf;
 }
 
+bool SameBits(Number a, Number b) {
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// strtold on a number text (with the 0 it wants before a bare point).
+Number LibraryReading(const std::string& text) {
+    size_t p = text.find_first_of("0123456789.");
+    if (p == std::string::npos || text[p] != '.') return std::strtold(text.c_str(), nullptr);
+    std::string withZero(text, 0, p);
+    withZero.push_back('0');
+    withZero.append(text, p);
+    return std::strtold(withZero.c_str(), nullptr);
+}
+
 // Where the quick rounding answers it must give the exact value bit for bit,
 // and the quick text must be the exact text; returns whether it answered.
 bool AgreesWithExact(Number x) {
@@ -29,7 +44,7 @@ bool AgreesWithExact(Number x) {
     bool answered = RoundToFifteenDigits(x, quick);
     if (answered) {
         Number exact = RoundToFifteenDigitsSlow(x);
-        EXPECT_EQ(std::memcmp(&quick, &exact, 10), 0)
+        EXPECT_TRUE(SameBits(quick, exact))
             << Shown(x) << " quick " << Shown(quick) << " exact " << Shown(exact);
     }
     EXPECT_EQ(FormatNumber(x), FormatNumberSlow(x)) << Shown(x);
@@ -146,5 +161,115 @@ TEST(FifteenDigits, QuickRoundingAgreesAtEveryBinaryExponent) {
         AgreesWithExact(x);
         AgreesWithExact(std::nextafter(x, 0.0L));
         AgreesWithExact(std::nextafter(2 * x, 0.0L));
+    }
+}
+
+TEST(ReadNumber, DecimalTextsReadAsTheCLibraryReadsThem) {
+    // Up to 19 significant digits with a power of ten up to 10^27 either way
+    // are read by one multiplication or division; the rest by the C library.
+    const char* texts[] = {"0.1",
+                           "-0.1",
+                           "0.3",
+                           "1.5e-7",
+                           "1.5E+7",
+                           "+.25",
+                           ".5e1",
+                           "-0.0",
+                           "0e5",
+                           "-0e-5",
+                           "1234567890123456789.5",
+                           "123456789012345678.9",
+                           "9999999999999999999e-27",
+                           "9999999999999999999e27",
+                           "1e27",
+                           "1e28",
+                           "1e-27",
+                           "1e-28",
+                           "1e-4951",
+                           "1e4933",
+                           "0.000000000000000000000000000001",
+                           "1.0000000000000000000001",
+                           "12345678901234567890.5",
+                           "0.333333333333333",
+                           "1.18973149535723E4932",
+                           "3.64519953188247E-4951",
+                           "1e0000000000000000000000005",
+                           "5e-999999999999"};
+    for (const char* text : texts) {
+        Number n;
+        ASSERT_TRUE(ReadNumber(text, n)) << text;
+        EXPECT_TRUE(SameBits(n, LibraryReading(text))) << text << " read as " << Shown(n);
+    }
+    // Random texts: signs, leading and trailing zeros, 0 to 21 digits on
+    // either side of the point, exponents of one to eight digits.
+    test::NumberSamples samples(99);
+    int decimals = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        if (samples.Below(3) == 0) text += samples.Below(2) ? "-" : "+";
+        int wholeDigits = samples.Below(4) == 0 ? 0 : samples.Below(22);
+        for (int k = 0; k < wholeDigits; ++k)
+            text += static_cast<char>('0' + (samples.Below(5) ? samples.Below(10) : 0));
+        text += '.';
+        int fracDigits = samples.Below(22);
+        for (int k = 0; k < fracDigits; ++k)
+            text += static_cast<char>('0' + (samples.Below(5) ? samples.Below(10) : 0));
+        if (samples.Below(3) == 0) {
+            text += samples.Below(2) ? "e" : "E-";
+            int expDigits = samples.Below(20) == 0 ? 8 : 1 + samples.Below(2);
+            for (int k = 0; k < expDigits; ++k) text += static_cast<char>('0' + samples.Below(10));
+        }
+        if (wholeDigits == 0 && fracDigits == 0) continue; // "." reads as 0, unlike the C library
+        Number n;
+        ASSERT_TRUE(ReadNumber(text, n)) << text;
+        ASSERT_TRUE(SameBits(n, LibraryReading(text))) << text << " read as " << Shown(n);
+        ++decimals;
+    }
+    EXPECT_GT(decimals, 150000);
+}
+
+TEST(ReadNumber, FifteenDigitTextsReadBackAsTheExactRounding) {
+    test::NumberSamples samples(5);
+    for (int i = 0; i < 200000; ++i) {
+        Number x = samples.Next();
+        if (!std::isfinite(x)) continue;
+        Number back;
+        ASSERT_TRUE(ReadNumber(FormatNumber(x), back)) << Shown(x);
+        Number exact = RoundToFifteenDigitsSlow(x);
+        // The integer reading makes no negative zero ("-0" is never written).
+        ASSERT_TRUE(SameBits(back, exact) || (back == 0 && exact == 0)) << Shown(x) << " " << FormatNumber(x);
+    }
+}
+
+TEST(NumberToInt64, TruncatesTowardZeroLikeACast) {
+    // Halves (where the nearest integer rounds to even), values just off
+    // whole numbers, and the ends of the 64-bit range.
+    const std::pair<long double, int64_t> cases[] = {
+        {0.5L, 0},
+        {-0.5L, 0},
+        {1.5L, 1},
+        {-1.5L, -1},
+        {2.5L, 2},
+        {-2.5L, -2},
+        {0.9999999999999999999L, 0},
+        {-0.9999999999999999999L, 0},
+        {3.0L, 3},
+        {-3.0L, -3},
+        {std::nextafter(3.0L, 0.0L), 2},
+        {std::nextafter(-3.0L, 0.0L), -2},
+        {9223372036854775806.5L, 9223372036854775806LL},
+        {-9223372036854775807.5L, -9223372036854775807LL},
+        {9223372036854775807.0L, INT64_MAX},
+        {-9223372036854775808.0L, INT64_MIN},
+        {std::nanl(""), 0},
+        {-HUGE_VALL, INT64_MIN},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(NumberToInt64(value), expected) << Shown(value);
+    test::NumberSamples samples(3);
+    for (int i = 0; i < 100000; ++i) {
+        Number x = samples.Common() * (samples.Below(2) ? 1e-20L : 1);
+        if (std::fabs(x) < 9e18L) {
+            ASSERT_EQ(NumberToInt64(x), static_cast<int64_t>(x)) << Shown(x);
+        }
     }
 }

@@ -1,15 +1,17 @@
-// Checks the quick 15-digit rounding and formatting against the exact ones
-// (the C library's printing and reading) on many values, and times both.
+// Checks the quick 15-digit rounding, formatting and reading of numbers
+// against the exact ones (the C library's printing and reading) on many
+// values, and times the rounding both ways.
 //   velloc_round_check [count [seed]]     count defaults to 100 000 000
 // Prints the number of values checked, how many the quick path answered, and
 // every disagreement (up to 20); exits with 1 when there was one.
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "engine/Numbers.h"
@@ -23,11 +25,18 @@ bool SameBits(Number a, Number b) {
     return std::memcmp(&a, &b, 10) == 0;
 }
 
-// The fastest of five rounds over the values (the machine is shared).
+double CpuNanoseconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// The fastest of five rounds over the values, in processor time (the machine
+// is shared).
 double NanosecondsPerCall(const std::vector<Number>& values, bool quick) {
     double best = 1e300;
     for (int round = 0; round < 5; ++round) {
-        auto start = std::chrono::steady_clock::now();
+        double start = CpuNanoseconds();
         Number sum = 0;
         for (Number x : values) {
             Number r = 0;
@@ -37,9 +46,9 @@ double NanosecondsPerCall(const std::vector<Number>& values, bool quick) {
                 sum += RoundToFifteenDigitsSlow(x);
             }
         }
-        std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+        double took = CpuNanoseconds() - start;
         if (sum == 42) std::puts(""); // keeps the loop
-        best = std::min(best, took.count() / static_cast<double>(values.size()));
+        best = std::min(best, took / static_cast<double>(values.size()));
     }
     return best;
 }
@@ -50,21 +59,27 @@ int main(int argc, char** argv) {
     uint64_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100000000ULL;
     uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261213ULL;
     test::NumberSamples samples(seed);
-    uint64_t answered = 0, wrongValues = 0, wrongTexts = 0;
+    uint64_t answered = 0, wrongValues = 0, wrongTexts = 0, wrongReadings = 0;
     std::string text;
     for (uint64_t i = 0; i < count; ++i) {
         Number x = samples.Next();
+        Number exact = RoundToFifteenDigitsSlow(x);
         Number quick;
         if (RoundToFifteenDigits(x, quick)) {
             ++answered;
-            Number exact = RoundToFifteenDigitsSlow(x);
             if (!SameBits(quick, exact) && ++wrongValues <= 20)
                 std::printf("value differs: %.21Le quick %.21Le exact %.21Le\n", x, quick, exact);
         }
         FormatNumberInto(x, text);
-        if (text != FormatNumberSlow(x) && ++wrongTexts <= 20)
-            std::printf("text differs: %.21Le quick %s exact %s\n", x, text.c_str(),
-                        FormatNumberSlow(x).c_str());
+        std::string exactText = FormatNumberSlow(x);
+        if (text != exactText && ++wrongTexts <= 20)
+            std::printf("text differs: %.21Le quick %s exact %s\n", x, text.c_str(), exactText.c_str());
+        // The exact text reads back as the exact rounding ("-0" reads as 0).
+        Number back = 0;
+        bool read = ReadNumber(exactText, back);
+        if (std::isfinite(x) && (!read || !(SameBits(back, exact) || (back == 0 && exact == 0))) &&
+            ++wrongReadings <= 20)
+            std::printf("reading differs: %s read as %.21Le\n", exactText.c_str(), back);
         if ((i + 1) % 10000000 == 0) {
             std::printf("%" PRIu64 " checked\n", i + 1);
             std::fflush(stdout);
@@ -72,8 +87,9 @@ int main(int argc, char** argv) {
     }
     std::printf("values checked: %" PRIu64 ", answered by the quick path: %" PRIu64 " (%.2f %%)\n", count,
                 answered, count ? 100.0 * static_cast<double>(answered) / static_cast<double>(count) : 0.0);
-    std::printf("rounded values that differ: %" PRIu64 ", texts that differ: %" PRIu64 "\n", wrongValues,
-                wrongTexts);
+    std::printf("rounded values that differ: %" PRIu64 ", texts that differ: %" PRIu64
+                ", readings that differ: %" PRIu64 "\n",
+                wrongValues, wrongTexts, wrongReadings);
 
     // Timing on values of the common range (quotients of small integers).
     std::vector<Number> values;
@@ -83,5 +99,5 @@ int main(int argc, char** argv) {
     values.resize(20000);
     double slowNs = NanosecondsPerCall(values, false);
     std::printf("time per rounding: quick %.1f ns, exact %.1f ns\n", quickNs, slowNs);
-    return wrongValues || wrongTexts ? 1 : 0;
+    return wrongValues || wrongTexts || wrongReadings ? 1 : 0;
 }
