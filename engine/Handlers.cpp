@@ -507,7 +507,8 @@ struct Handlers {
         } else if (l.foreachHead) {
             if (foreachRound(z)) return;
         }
-        if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseJump) &&
+        if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseJump ||
+             (l.fuse == DecodedLine::FuseArg && l.postfix->items.size() > 1)) &&
             !l.postfix->numeric.empty() && numericGroup(z, l))
             return;
         expGeneral(z, l);
@@ -547,11 +548,22 @@ struct Handlers {
         passOn(z, l, f, std::move(v));
     }
 
-    // exp+arg+gvr/lvr and exp+arg+jmp over numbers: the result goes to the
-    // variable (in place when the variable alone holds its value) or decides
-    // the jump without becoming a value first.
+    // exp+arg+gvr/lvr, exp+arg+jmp and exp+arg over numbers: the result goes
+    // to the variable (in place when the variable alone holds its value),
+    // decides the jump without becoming a value first, or goes to the main
+    // stack.
     static bool numericGroup(TZelmont& z, DecodedLine& l) {
         TZelBase& f = z.frame();
+        if (l.fuse == DecodedLine::FuseArg) {
+            // An argument (a call's, as "n - 1"): the number goes to the back
+            // of the main stack, as the general way's value would.
+            NumericResult r;
+            if (!z.evalNumeric(*l.postfix, r)) return false;
+            f.mainStack.append(TZelmont::numericValue(r));
+            f.result.clear();
+            f.currentLine += 1;
+            return true;
+        }
         size_t at = static_cast<size_t>(f.currentLine);
         if (!f.mainStack.empty() || at + 2 >= z.decoded_.size()) return false;
         NumericResult r;
