@@ -31,24 +31,26 @@ double CpuNanoseconds() {
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// The fastest of five rounds over the values, in processor time (the machine
-// is shared).
-double NanosecondsPerCall(const std::vector<Number>& values, bool quick) {
+// The fastest of five rounds of `passes` passes over the values, in processor
+// time (the machine is shared). The values fit in the cache.
+double NanosecondsPerCall(const std::vector<Number>& values, int passes, bool quick) {
     double best = 1e300;
     for (int round = 0; round < 5; ++round) {
         double start = CpuNanoseconds();
         Number sum = 0;
-        for (Number x : values) {
-            Number r = 0;
-            if (quick) {
-                if (RoundToFifteenDigits(x, r)) sum += r;
-            } else {
-                sum += RoundToFifteenDigitsSlow(x);
+        for (int pass = 0; pass < passes; ++pass) {
+            for (Number x : values) {
+                Number r = 0;
+                if (quick) {
+                    if (RoundToFifteenDigits(x, r)) sum += r;
+                } else {
+                    sum += RoundToFifteenDigitsSlow(x);
+                }
             }
         }
         double took = CpuNanoseconds() - start;
         if (sum == 42) std::puts(""); // keeps the loop
-        best = std::min(best, took / static_cast<double>(values.size()));
+        best = std::min(best, took / static_cast<double>(values.size() * static_cast<size_t>(passes)));
     }
     return best;
 }
@@ -60,13 +62,17 @@ int main(int argc, char** argv) {
     uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261213ULL;
     test::NumberSamples samples(seed);
     uint64_t answered = 0, wrongValues = 0, wrongTexts = 0, wrongReadings = 0;
+    uint64_t inRange = 0, answeredInRange = 0; // binary exponents -43 to 136
     std::string text;
     for (uint64_t i = 0; i < count; ++i) {
         Number x = samples.Next();
         Number exact = RoundToFifteenDigitsSlow(x);
         Number quick;
+        bool quickRange = std::fabs(x) >= 0x1p-43L && std::fabs(x) < 0x1p137L;
+        inRange += quickRange;
         if (RoundToFifteenDigits(x, quick)) {
             ++answered;
+            answeredInRange += quickRange;
             if (!SameBits(quick, exact) && ++wrongValues <= 20)
                 std::printf("value differs: %.21Le quick %.21Le exact %.21Le\n", x, quick, exact);
         }
@@ -85,19 +91,35 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    auto percent = [](uint64_t part, uint64_t whole) {
+        return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+    };
     std::printf("values checked: %" PRIu64 ", answered by the quick path: %" PRIu64 " (%.2f %%)\n", count,
-                answered, count ? 100.0 * static_cast<double>(answered) / static_cast<double>(count) : 0.0);
+                answered, percent(answered, count));
+    std::printf("of them in the quick path's range: %" PRIu64 ", answered: %" PRIu64
+                " (%.2f %%; the rest go to the "
+                "exact path)\n",
+                inRange, answeredInRange, percent(answeredInRange, inRange));
     std::printf("rounded values that differ: %" PRIu64 ", texts that differ: %" PRIu64
                 ", readings that differ: %" PRIu64 "\n",
                 wrongValues, wrongTexts, wrongReadings);
 
-    // Timing on values of the common range (quotients of small integers).
-    std::vector<Number> values;
+    // Timing: quotients of small integers scaled by powers of ten (a third of
+    // them outside the quick range, in random order, so that branches are
+    // mispredicted as often as they can be), and the same within the range.
+    std::vector<Number> mixed, common;
     test::NumberSamples timing(seed + 1);
-    for (int i = 0; i < 1000000; ++i) values.push_back(timing.Quotient());
-    double quickNs = NanosecondsPerCall(values, true);
-    values.resize(20000);
-    double slowNs = NanosecondsPerCall(values, false);
-    std::printf("time per rounding: quick %.1f ns, exact %.1f ns\n", quickNs, slowNs);
+    while (common.size() < 8192) {
+        Number x = timing.Quotient();
+        if (mixed.size() < 8192) mixed.push_back(x);
+        if (std::fabs(x) >= 1e-12L && std::fabs(x) < 1e40L) common.push_back(x);
+    }
+    double mixedNs = NanosecondsPerCall(mixed, 100, true);
+    double commonNs = NanosecondsPerCall(common, 100, true);
+    double slowNs = NanosecondsPerCall(mixed, 2, false);
+    std::printf(
+        "processor time per rounding: quick %.1f ns (mixed ranges), %.1f ns (within the range); exact "
+        "%.1f ns\n",
+        mixedNs, commonNs, slowNs);
     return wrongValues || wrongTexts || wrongReadings ? 1 : 0;
 }
