@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builtins/Commands.h"
+#include "engine/Debug.h"
 #include "engine/HostFailure.h"
 #include "engine/Numbers.h"
 #include "engine/ObjectModel.h"
@@ -43,7 +44,7 @@ bool DropVariableValue(TZelBase& frame, TZelSystem& system, std::string_view dis
 
 // The lines of a variable ready for changes in place: hash tombstones are
 // removed and the key index is dropped, since lines move.
-std::vector<std::string>& EditableLines(TVarNode& node) {
+std::vector<LineItem>& EditableLines(TVarNode& node) {
     LineStore& store = node.value.mutableLines();
     store.compact();
     store.dropIndex();
@@ -51,14 +52,19 @@ std::vector<std::string>& EditableLines(TVarNode& node) {
 }
 
 // The lines a value adds to a list: written back as the value and a line
-// break, it reads as one line, or as several when it holds line breaks.
-std::vector<std::string> LinesOf(const Value& v) {
-    const std::string& text = v.str();
-    std::vector<std::string> out;
-    if (!HasLineBreak(text)) {
-        out.push_back(text);
+// break, it reads as one line, or as several when it holds line breaks. A
+// single line keeps the value's form (a number stays a number) except in
+// plain mode, which copies texts.
+std::vector<LineItem> LinesOf(const Value& v) {
+    std::vector<LineItem> out;
+    LineItem item = LineItem::Of(v, !Debug::Enabled(Debug::Plain));
+    std::string_view text;
+    if (!item.textAt(text) || !HasLineBreak(text)) {
+        out.push_back(std::move(item)); // a number's text holds no line break
     } else {
-        SplitLines(text + kLineBreak, out);
+        std::vector<std::string> pieces;
+        SplitLines(std::string(text) + kLineBreak, pieces);
+        for (auto& piece : pieces) out.emplace_back(std::move(piece));
     }
     return out;
 }
@@ -103,7 +109,7 @@ void Cmd_Insert(CallContext& c) {
     const ReferenceArgument& ref = c.reference();
     TVarNode& node = ListVariable(c.frame, ref.name());
     if (index < 0 || static_cast<size_t>(index) > node.value.lineCount()) IndexOutOfBounds(index);
-    std::vector<std::string> added = LinesOf(value);
+    std::vector<LineItem> added = LinesOf(value);
     auto& lines = EditableLines(node);
     lines.insert(lines.begin() + index, std::make_move_iterator(added.begin()),
                  std::make_move_iterator(added.end()));
@@ -119,7 +125,7 @@ void Cmd_Delete(CallContext& c) {
     TVarNode& node = ListVariable(c.frame, ref.written());
     auto& lines = EditableLines(node);
     if (static_cast<size_t>(index) < lines.size()) {
-        SetResult(c, Value(std::move(lines[static_cast<size_t>(index)])));
+        SetResult(c, lines[static_cast<size_t>(index)].value());
         lines.erase(lines.begin() + index);
     }
 }
@@ -130,7 +136,7 @@ void Cmd_Shift(CallContext& c) {
     TVarNode& node = ListVariable(c.frame, ref.name());
     if (node.value.lineCount() == 0) IndexOutOfBounds(0);
     auto& lines = EditableLines(node);
-    SetResult(c, Value(std::move(lines.front())));
+    SetResult(c, lines.front().value());
     lines.erase(lines.begin());
 }
 
@@ -140,7 +146,7 @@ void Cmd_Pop(CallContext& c) {
     TVarNode& node = ListVariable(c.frame, ref.name());
     if (node.value.lineCount() == 0) IndexOutOfBounds(-1);
     auto& lines = EditableLines(node);
-    SetResult(c, Value(std::move(lines.back())));
+    SetResult(c, lines.back().value());
     lines.pop_back();
 }
 
@@ -149,7 +155,7 @@ void Cmd_Unshift(CallContext& c) {
     if (!TakeArg(c, value, "Unshift") || !DropVariableValue(c.frame, c.system, "Unshift")) return;
     const ReferenceArgument& ref = c.reference();
     TVarNode& node = ListVariable(c.frame, ref.name());
-    std::vector<std::string> added = LinesOf(value);
+    std::vector<LineItem> added = LinesOf(value);
     auto& lines = EditableLines(node);
     lines.insert(lines.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 }
@@ -159,7 +165,7 @@ void Cmd_Push(CallContext& c) {
     if (!TakeArg(c, value, "Push") || !DropVariableValue(c.frame, c.system, "Push")) return;
     const ReferenceArgument& ref = c.reference();
     TVarNode& node = ListVariable(c.frame, ref.name());
-    std::vector<std::string> added = LinesOf(value);
+    std::vector<LineItem> added = LinesOf(value);
     LineStore& store = node.value.mutableLines();
     // appendLine keeps a hash index and tombstones right, so no compaction.
     for (auto& line : added) store.appendLine(std::move(line));
@@ -172,7 +178,7 @@ void Cmd_GetHashKeys(CallContext& c) {
     std::string keys;
     for (size_t i = 0; i < store.lines.size(); ++i) {
         if (!store.dead.empty() && store.dead[i]) continue;
-        keys.append(HashLineKey(store.lines[i]));
+        keys.append(store.lines[i].key());
         keys.append(kLineBreak);
     }
     SetResult(c, Value(std::move(keys)));
@@ -189,7 +195,7 @@ void Cmd_Split(CallContext& c) {
     // The pieces are the lines of the result. Without a line break inside the
     // text they are kept as its line list at once (so counting and reading
     // them costs no second split); otherwise the text is made and split later.
-    std::vector<std::string> pieces;
+    std::vector<LineItem> pieces;
     size_t front = 0;
     size_t i = 0; // a character boundary at or before the next place to look
     // Look for the separator's bytes, then make sure the place found begins a
@@ -209,8 +215,8 @@ void Cmd_Split(CallContext& c) {
         return;
     }
     std::string out;
-    for (const std::string& piece : pieces) {
-        out.append(piece);
+    for (const LineItem& piece : pieces) {
+        piece.appendTo(out);
         out.append(kLineBreak);
     }
     SetResult(c, Value(std::move(out)));

@@ -53,7 +53,7 @@ Value TZelmont::ReadElement(const Value& whole, ValueSpan subs, uint8_t* kind) {
         int64_t k;
         if (subs[0].subscript(k)) {
             if (kind) *kind = TVarNode::Array;
-            return whole.readLine(k);
+            return whole.readLine(k, !plain_);
         }
         if (kind) *kind = TVarNode::Hash;
         return whole.readKey(subs[0].str());
@@ -320,26 +320,26 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         out.isInt = true;
         return taken();
     };
-    // An element's text is read where it stands, as ReadElement would find
-    // it (0: found and read, 1: a number that is not whole, -1: no number).
+    // An element is read where it stands, as ReadElement would find it (0:
+    // found and read, 1: a number that is not whole, -1: no number); a line
+    // stored as a number is read without a text.
     auto wholeElement = [&](const NumericStep& step, int64_t& out) -> int {
         const WordInfo& w = pf.items[step.item].word;
         TVarNode* node = variables.findVisibleCached(w.key, w.cache);
         if (!node) return -1;
         const Value& subscript = (*pending)[subscriptsFrom + step.parked];
-        std::string_view text;
         int64_t k;
-        bool present;
-        if (subscript.subscript(k)) {
-            node->kind = TVarNode::Array;
-            present = node->value.lineView(k, text);
-        } else {
-            node->kind = TVarNode::Hash;
-            present = node->value.keyView(subscript.str(), text);
-        }
         Number n;
         bool isInt;
-        if (!present || !ReadNumber(text, n, isInt, out)) return -1;
+        if (subscript.subscript(k)) {
+            node->kind = TVarNode::Array;
+            const LineItem* line = node->value.lineAt(k);
+            if (!line || !line->number(n, isInt, out)) return -1;
+        } else {
+            node->kind = TVarNode::Hash;
+            std::string_view text;
+            if (!node->value.keyView(subscript.str(), text) || !ReadNumber(text, n, isInt, out)) return -1;
+        }
         return isInt ? 0 : 1;
     };
     auto wholeStep = [&](const NumericStep& step, int64_t& out, bool& number) {

@@ -5,19 +5,29 @@
 
 namespace velloc {
 
-void SplitLines(std::string_view text, std::vector<std::string>& out) {
+namespace {
+
+// Calls take(line) for every line of the text, split at CR, LF or CR LF; a
+// final line break starts no further line.
+template <typename Take> void EachLine(std::string_view text, Take take) {
     size_t start = 0, i = 0, n = text.size();
     while (i < n) {
         char c = text[i];
         if (c == '\r' || c == '\n') {
-            out.emplace_back(text.substr(start, i - start));
+            take(text.substr(start, i - start));
             if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
             start = ++i;
         } else {
             ++i;
         }
     }
-    if (start < n) out.emplace_back(text.substr(start));
+    if (start < n) take(text.substr(start));
+}
+
+} // namespace
+
+void SplitLines(std::string_view text, std::vector<std::string>& out) {
+    EachLine(text, [&](std::string_view line) { out.emplace_back(line); });
 }
 
 std::string_view HashLineKey(std::string_view line) {
@@ -27,7 +37,169 @@ std::string_view HashLineKey(std::string_view line) {
 
 namespace {
 
+// A whole number within this range is written in plain decimal digits.
+constexpr int64_t kPlainWhole = 1000000000000000LL;
+
 } // namespace
+
+// --- LineItem ------------------------------------------------------------
+
+LineItem::LineItem(std::string_view text) {
+    if (text.size() <= kInline) {
+        setInline(text);
+    } else if (text.size() <= UINT32_MAX) {
+        setBlock(text);
+    } else {
+        setShared(Value(text));
+    }
+}
+
+LineItem::LineItem(std::string&& text) : LineItem(std::string_view(text)) {}
+
+LineItem LineItem::Of(const Value& v, bool keepForm) {
+    LineItem item;
+    const Value::Payload* p = v.p_;
+    if (!p) return item;
+    if (keepForm) {
+        if (!p->textValid && !p->lines && p->numKnown && p->isInt && p->ival > -kPlainWhole &&
+            p->ival < kPlainWhole) {
+            item.setWhole(p->ival);
+            return item;
+        }
+        if (!p->lines && (!p->textValid || p->text.size() > kInline)) {
+            // A number not written out yet, or a long text: shared as it is.
+            item.setShared(v);
+            return item;
+        }
+    }
+    return LineItem(std::string_view(v.str()));
+}
+
+void LineItem::setShared(Value v) {
+    std::memset(raw_, 0, sizeof raw_);
+    new (raw_) Value(std::move(v));
+    raw_[15] = kShared;
+}
+
+void LineItem::setBlock(std::string_view text) {
+    char* data = static_cast<char*>(::operator new(text.size()));
+    std::memcpy(data, text.data(), text.size());
+    uint32_t size = static_cast<uint32_t>(text.size());
+    std::memset(raw_, 0, sizeof raw_);
+    std::memcpy(raw_, &data, sizeof data);
+    std::memcpy(raw_ + 8, &size, sizeof size);
+    raw_[15] = kBlock;
+}
+
+void LineItem::copyFrom(const LineItem& o) {
+    if (o.tag() == kShared) {
+        setShared(o.shared());
+    } else if (o.tag() == kBlock) {
+        setBlock(o.blockText());
+    } else {
+        std::memcpy(raw_, o.raw_, sizeof raw_);
+    }
+}
+
+void LineItem::destroy() noexcept {
+    if (tag() == kShared) {
+        std::launder(reinterpret_cast<Value*>(raw_))->~Value();
+    } else if (tag() == kBlock) {
+        const char* data;
+        std::memcpy(&data, raw_, sizeof data);
+        ::operator delete(const_cast<char*>(data));
+    }
+}
+
+bool LineItem::textAt(std::string_view& out) const {
+    uint8_t t = tag();
+    if (t <= kInline) {
+        out = std::string_view(reinterpret_cast<const char*>(raw_), t);
+        return true;
+    }
+    if (t == kBlock) {
+        out = blockText();
+        return true;
+    }
+    if (t == kShared) {
+        const Value& v = shared();
+        if (!v.p_->textValid) return false;
+        out = v.p_->text;
+        return true;
+    }
+    return false;
+}
+
+bool LineItem::number(Number& n, bool& isInt, int64_t& whole) const {
+    uint8_t t = tag();
+    if (t == kWhole) {
+        std::memcpy(&whole, raw_, sizeof whole);
+        n = static_cast<Number>(whole);
+        isInt = true;
+        return true;
+    }
+    if (t == kShared) {
+        const Value& v = shared();
+        if (!v.number(n)) return false;
+        isInt = v.p_->isInt;
+        whole = v.p_->ival;
+        return true;
+    }
+    std::string_view text;
+    textAt(text);
+    return ReadNumber(text, n, isInt, whole);
+}
+
+std::string_view LineItem::text(std::string& scratch) const {
+    std::string_view out;
+    if (textAt(out)) return out;
+    if (tag() == kShared) return shared().str();
+    FormatIntegerInto(wholeBits(), scratch);
+    return scratch;
+}
+
+std::string LineItem::str() const {
+    std::string scratch;
+    return std::string(text(scratch));
+}
+
+void LineItem::appendTo(std::string& out) const {
+    uint8_t t = tag();
+    if (t <= kInline) {
+        out.append(reinterpret_cast<const char*>(raw_), t);
+    } else if (t == kBlock) {
+        out.append(blockText());
+    } else if (t == kShared) {
+        out.append(shared().str());
+    } else {
+        std::string digits;
+        FormatIntegerInto(wholeBits(), digits);
+        out.append(digits);
+    }
+}
+
+Value LineItem::value() const {
+    uint8_t t = tag();
+    if (t <= kInline) return Value(std::string_view(reinterpret_cast<const char*>(raw_), t));
+    if (t == kBlock) return Value(blockText());
+    if (t == kShared) return shared();
+    return Value::FromInteger(wholeBits());
+}
+
+std::string_view LineItem::key() const {
+    std::string_view t;
+    // A number's text holds no "=", so its key is empty whether written out or not.
+    return textAt(t) ? HashLineKey(t) : std::string_view();
+}
+
+void LineItem::makeText() {
+    if (tag() <= kInline || tag() == kBlock) return;
+    if (tag() == kShared) {
+        shared().str();
+        return;
+    }
+    *this = LineItem(std::string_view(str()));
+}
 
 // --- LineStore -----------------------------------------------------------
 
@@ -36,18 +208,19 @@ void LineStore::split(std::string_view text) {
     dead.clear();
     deadCount = 0;
     index_.reset();
-    SplitLines(text, lines);
+    EachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
 }
 
 void LineStore::joinInto(std::string& out) const {
     out.clear();
     size_t total = 0;
+    std::string_view t;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (dead.empty() || !dead[i]) total += lines[i].size() + 2;
+        if (dead.empty() || !dead[i]) total += (lines[i].textAt(t) ? t.size() : 16) + 2;
     out.reserve(total);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!dead.empty() && dead[i]) continue;
-        out.append(lines[i]);
+        lines[i].appendTo(out);
         out.append("\r\n");
     }
 }
@@ -85,7 +258,7 @@ void LineStore::compact() {
     index_->used = w;
 }
 
-void LineStore::writeKeyLine(std::string_view key, std::string line) {
+void LineStore::writeKeyLine(std::string_view key, LineItem line) {
     if (!index_) buildIndex();
     if (index_->duplicates || key.find('=') != std::string_view::npos) {
         // The general way: the key of the line may differ from the key asked.
@@ -111,7 +284,7 @@ void LineStore::writeKeyLine(std::string_view key, std::string line) {
         if (dead.empty()) dead.assign(lines.size(), 0);
         dead[i] = 1;
         ++deadCount;
-        std::string().swap(lines[i]);
+        lines[i] = LineItem();
     }
     lines.push_back(std::move(line));
     if (!dead.empty()) dead.push_back(0);
@@ -129,7 +302,7 @@ void LineStore::buildIndex() {
     index_->slots.assign(capacity, 0);
     index_->hashes.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string_view key = HashLineKey(lines[i]);
+        std::string_view key = lines[i].key();
         uint64_t h = FoldedHash(key);
         index_->hashes[i] = h;
         if (!dead.empty() && dead[i]) continue;
@@ -159,7 +332,7 @@ int64_t LineStore::probe(std::string_view key, uint64_t hash, bool& found) const
             continue;
         }
         size_t line = s - 1;
-        if (index_->hashes[line] == hash && FoldedEqual(HashLineKey(lines[line]), key)) {
+        if (index_->hashes[line] == hash && FoldedEqual(lines[line].key(), key)) {
             found = true;
             return static_cast<int64_t>(i);
         }
@@ -184,7 +357,7 @@ int64_t LineStore::findKey(std::string_view key) {
 
 void LineStore::removeLine(size_t i) {
     if (index_) {
-        std::string_view key = HashLineKey(lines[i]);
+        std::string_view key = lines[i].key();
         bool found;
         int64_t slot = probe(key, index_->hashes[i], found);
         if (found && index_->slots[static_cast<size_t>(slot)] == i + 1) {
@@ -192,7 +365,7 @@ void LineStore::removeLine(size_t i) {
             if (index_->duplicates) {
                 for (size_t j = i + 1; j < lines.size(); ++j) {
                     if (!dead.empty() && dead[j]) continue;
-                    if (index_->hashes[j] == index_->hashes[i] && FoldedEqual(HashLineKey(lines[j]), key)) {
+                    if (index_->hashes[j] == index_->hashes[i] && FoldedEqual(lines[j].key(), key)) {
                         next = static_cast<uint32_t>(j + 1);
                         break;
                     }
@@ -204,15 +377,15 @@ void LineStore::removeLine(size_t i) {
     if (dead.empty()) dead.assign(lines.size(), 0);
     dead[i] = 1;
     ++deadCount;
-    std::string().swap(lines[i]);
+    lines[i] = LineItem();
 }
 
-void LineStore::appendLine(std::string line) {
+void LineStore::appendLine(LineItem line) {
     lines.push_back(std::move(line));
     if (!dead.empty()) dead.push_back(0);
     if (index_) {
         size_t i = lines.size() - 1;
-        std::string_view key = HashLineKey(lines[i]);
+        std::string_view key = lines[i].key();
         uint64_t h = FoldedHash(key);
         index_->hashes.push_back(h);
         bool found;
@@ -328,7 +501,7 @@ Value Value::FromInteger(int64_t n) {
 
 Value::NumberKind Value::NumberForm(Number n, int64_t& whole, Number& rounded) {
     if (NumberRoundTrips(n)) {
-        rounded = n == 0 ? 0 : n; // no negative zero
+        rounded = n == 0 ? 0 : n;      // no negative zero
         whole = NearestInt64(rounded); // a whole number within range
         return Whole;
     }
@@ -409,7 +582,9 @@ bool Value::linesStartWith(char c) const {
     const LineStore& ls = *p_->lines;
     for (size_t i = 0; i < ls.lines.size(); ++i) {
         if (!ls.dead.empty() && ls.dead[i]) continue;
-        return ls.lines[i].empty() ? c == '\r' : ls.lines[i][0] == c;
+        std::string scratch;
+        std::string_view text = ls.lines[i].text(scratch);
+        return text.empty() ? c == '\r' : text[0] == c;
     }
     return false;
 }
@@ -530,15 +705,16 @@ LineStore& Value::mutableLines() {
     return *p->lines;
 }
 
-size_t Value::lineCount() const { return lines().liveCount(); }
+size_t Value::lineCount() const {
+    return lines().liveCount();
+}
 
-bool Value::lineView(int64_t k, std::string_view& out) const {
-    if (k < 0 || !p_) return false;
+const LineItem* Value::lineAt(int64_t k) const {
+    if (k < 0 || !p_) return nullptr;
     const LineStore& ls = lines();
     if (ls.deadCount) const_cast<LineStore&>(ls).compact();
-    if (static_cast<uint64_t>(k) >= ls.lines.size()) return false;
-    out = ls.lines[static_cast<size_t>(k)];
-    return true;
+    if (static_cast<uint64_t>(k) >= ls.lines.size()) return nullptr;
+    return &ls.lines[static_cast<size_t>(k)];
 }
 
 bool Value::keyView(std::string_view key, std::string_view& out) const {
@@ -546,14 +722,23 @@ bool Value::keyView(std::string_view key, std::string_view& out) const {
     LineStore& ls = const_cast<LineStore&>(lines());
     int64_t i = ls.findKey(key);
     if (i < 0) return false;
-    std::string_view line = ls.lines[static_cast<size_t>(i)];
+    // Only the empty key finds a number's line; the view needs its text.
+    LineItem& item = ls.lines[static_cast<size_t>(i)];
+    std::string_view line;
+    if (!item.textAt(line)) {
+        item.makeText();
+        item.textAt(line);
+    }
     out = line.substr(std::min(line.size(), HashLineKey(line).size() + 1));
     return true;
 }
 
-Value Value::readLine(int64_t k) const {
-    std::string_view text;
-    return lineView(k, text) ? Value(text) : Value();
+Value Value::readLine(int64_t k, bool keepForm) const {
+    const LineItem* item = lineAt(k);
+    if (!item) return Value();
+    if (keepForm) return item->value();
+    std::string scratch;
+    return Value(item->text(scratch));
 }
 
 Value Value::readKey(std::string_view key) const {
@@ -563,30 +748,39 @@ Value Value::readKey(std::string_view key) const {
 
 Value Value::readCell(int64_t r, int64_t c) const {
     if (r < 0 || c < 0) return Value();
-    Value line = readLine(r);
-    if (line.empty()) return Value();
+    const LineItem* line = lineAt(r);
+    if (!line || line->empty()) return Value();
     std::vector<std::string> cells;
-    ParseCommaList(line.str(), cells);
+    std::string scratch;
+    ParseCommaList(line->text(scratch), cells);
     if (static_cast<uint64_t>(c) >= cells.size()) return Value();
     return Value(std::move(cells[static_cast<size_t>(c)]));
 }
 
 namespace {
 // Sets line k of a compacted store, keeping a hash index right.
-void SetLine(LineStore& ls, size_t k, std::string text) {
+void SetLine(LineStore& ls, size_t k, LineItem item) {
     if (ls.lines.size() <= k) ls.lines.resize(k + 1);
     ls.dropIndex();
-    ls.lines[k] = std::move(text);
+    ls.lines[k] = std::move(item);
+}
+
+// Whether the line's text holds a line break (a number's never does).
+bool ItemHasLineBreak(const LineItem& item) {
+    std::string_view text;
+    return item.textAt(text) && HasLineBreak(text);
 }
 } // namespace
 
-void Value::writeLine(int64_t k, const Value& v) {
+void Value::writeLine(int64_t k, const Value& v, bool keepForm) {
     if (k < 0) return;
-    Value keep = v; // v may be this value itself
+    LineItem item = LineItem::Of(v, keepForm); // v may be this value itself
+    bool breaks = ItemHasLineBreak(item);
     LineStore& ls = mutableLines();
     ls.compact();
-    SetLine(ls, static_cast<size_t>(k), keep.str());
-    if (HasLineBreak(keep.str())) {
+    SetLine(ls, static_cast<size_t>(k), std::move(item));
+    if (breaks) {
+        // The text reads as more lines than one: split it again when needed.
         str();
         p_->lines.reset();
     }
@@ -601,7 +795,7 @@ void Value::writeKey(std::string_view key, const Value& v) {
     line.append(keep.str());
     LineStore& ls = mutableLines();
     bool breaks = HasLineBreak(line);
-    ls.writeKeyLine(key, std::move(line));
+    ls.writeKeyLine(key, LineItem(std::move(line)));
     if (breaks) {
         str();
         p_->lines.reset();
@@ -614,10 +808,12 @@ void Value::writeCell(int64_t r, int64_t c, const Value& v) {
     LineStore& ls = mutableLines();
     ls.compact();
     std::vector<std::string> cells;
-    if (static_cast<size_t>(r) < ls.lines.size()) ParseCommaList(ls.lines[static_cast<size_t>(r)], cells);
+    std::string scratch;
+    if (static_cast<size_t>(r) < ls.lines.size())
+        ParseCommaList(ls.lines[static_cast<size_t>(r)].text(scratch), cells);
     if (cells.size() <= static_cast<size_t>(c)) cells.resize(static_cast<size_t>(c) + 1);
     cells[static_cast<size_t>(c)] = keep.str();
-    SetLine(ls, static_cast<size_t>(r), ComposeCommaList(cells));
+    SetLine(ls, static_cast<size_t>(r), LineItem(ComposeCommaList(cells)));
     if (HasLineBreak(keep.str())) {
         str();
         p_->lines.reset();

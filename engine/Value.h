@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,47 +24,8 @@
 
 namespace velloc {
 
-// The lines of a value. Lines removed by hash writes become tombstones so that
-// overwriting a key costs O(1); array access compacts them away first. Used
-// as a hash, the lines get an index: an open-addressing table from the
-// case-folded key's hash to the first live line holding that key.
-class LineStore {
-  public:
-    std::vector<std::string> lines;
-    std::vector<uint8_t> dead; // empty, or one flag per line
-    size_t deadCount = 0;
-
-    size_t liveCount() const { return lines.size() - deadCount; }
-    void compact();
-    void split(std::string_view text);
-    void joinInto(std::string& out) const;
-
-    // Hash access (keys compared without regard to case).
-    int64_t findKey(std::string_view key);
-    void removeLine(size_t index);
-    void appendLine(std::string line);
-    // Writes the line "key=..." for a key: the line holding the key, if any,
-    // is removed and the new line goes to the end.
-    void writeKeyLine(std::string_view key, std::string line);
-    void dropIndex() { index_.reset(); }
-
-  private:
-    struct Index {
-        std::vector<uint32_t> slots;   // 0 empty, kTomb removed, else line index + 1
-        std::vector<uint64_t> hashes;  // per line: the folded key's hash
-        size_t used = 0;               // slots not empty (tombs included)
-        bool duplicates = false;       // some key stands on more than one line
-    };
-    static constexpr uint32_t kTomb = 0xFFFFFFFFu;
-    void buildIndex();
-    void growIndex();
-    // The slot holding the line of that key, or where it would go (-1 none).
-    int64_t probe(std::string_view key, uint64_t hash, bool& found) const;
-    std::unique_ptr<Index> index_;
-};
-
-// The key of a hash line: the text before its first "=", empty without one.
-std::string_view HashLineKey(std::string_view line);
+class LineItem;
+class LineStore;
 
 class Value {
   public:
@@ -180,14 +143,20 @@ class Value {
     void append(std::string_view text);
 
     // Element access; see the rules of arrays, hashes and 2-D arrays.
-    Value readLine(int64_t k) const;
+    // keepForm (the interpreter's way): a line read shares what is stored (a
+    // number stays a number) and a value written is stored as it is, its
+    // text made only when the line is observed. Without it (the plain way)
+    // texts are copied both ways.
+    Value readLine(int64_t k, bool keepForm = true) const;
     Value readKey(std::string_view key) const;
-    // The text readLine and readKey give, without making a value; false when
-    // there is none (they give the empty value). Valid until the value changes.
-    bool lineView(int64_t k, std::string_view& out) const;
+    // The line readLine gives, without making a value; none when there is none
+    // (it gives the empty value). Valid until the value changes.
+    const LineItem* lineAt(int64_t k) const;
+    // The text readKey gives, without making a value; false when there is none
+    // (it gives the empty value). Valid until the value changes.
     bool keyView(std::string_view key, std::string_view& out) const;
     Value readCell(int64_t r, int64_t c) const;
-    void writeLine(int64_t k, const Value& v);
+    void writeLine(int64_t k, const Value& v, bool keepForm = true);
     void writeKey(std::string_view key, const Value& v);
     void writeCell(int64_t r, int64_t c, const Value& v);
     // Number of lines when read as an array.
@@ -198,6 +167,7 @@ class Value {
     LineStore& mutableLines();
 
   private:
+    friend class LineItem;
     struct Payload {
         uint32_t refs = 1;
         bool textValid = false;
@@ -219,6 +189,144 @@ class Value {
     Payload* unique();
     mutable Payload* p_ = nullptr;
 };
+
+// One line of a line list, in 16 bytes: a short text held in place, a longer
+// text in a block of its own, a whole number whose text is its plain decimal
+// form (written out only when the line is observed), or a value shared with
+// the program (a text written into the line, a number that is not whole).
+// Whatever the form, the line stands for the same text.
+class LineItem {
+  public:
+    LineItem() noexcept { setInline({}); }
+    explicit LineItem(std::string_view text);
+    explicit LineItem(std::string&& text);
+    // The line a value makes. keepForm: a number stays a number and a long
+    // text is shared; otherwise the text is copied (the plain way).
+    static LineItem Of(const Value& v, bool keepForm);
+    LineItem(const LineItem& o) { copyFrom(o); }
+    LineItem(LineItem&& o) noexcept {
+        std::memcpy(raw_, o.raw_, sizeof raw_);
+        o.setInline({});
+    }
+    LineItem& operator=(const LineItem& o) {
+        if (this != &o) {
+            destroy();
+            copyFrom(o);
+        }
+        return *this;
+    }
+    LineItem& operator=(LineItem&& o) noexcept {
+        if (this != &o) {
+            destroy();
+            std::memcpy(raw_, o.raw_, sizeof raw_);
+            o.setInline({});
+        }
+        return *this;
+    }
+    ~LineItem() { destroy(); }
+
+    // A whole number held without its text.
+    bool whole(int64_t& out) const {
+        if (tag() != kWhole) return false;
+        std::memcpy(&out, raw_, sizeof out);
+        return true;
+    }
+    // Reads the line as a number (as Value::number would read its text);
+    // false when it is no number. A stored value keeps what was read.
+    bool number(Number& n, bool& isInt, int64_t& whole) const;
+    // The text where it is held already (a short text, a shared value's text):
+    // false for a number whose text is not made yet.
+    bool textAt(std::string_view& out) const;
+    // The text; a number not yet written out is formatted into scratch.
+    std::string_view text(std::string& scratch) const;
+    std::string str() const;
+    void appendTo(std::string& out) const;
+    // The value of the line: shares a stored value, keeps a number a number.
+    Value value() const;
+    // The hash key: the text before the first "=" (empty without one; a
+    // number holds none).
+    std::string_view key() const;
+    bool empty() const { return tag() == 0; }
+    // Holds the text itself from now on (for a view that must stay valid).
+    void makeText();
+
+  private:
+    static constexpr uint8_t kWhole = 0x40, kShared = 0x41, kBlock = 0x42;
+    static constexpr size_t kInline = 15;
+    uint8_t tag() const { return raw_[15]; }
+    int64_t wholeBits() const {
+        int64_t n;
+        std::memcpy(&n, raw_, sizeof n);
+        return n;
+    }
+    void setInline(std::string_view text) {
+        std::memset(raw_, 0, sizeof raw_);
+        std::memcpy(raw_, text.data(), text.size());
+        raw_[15] = static_cast<uint8_t>(text.size());
+    }
+    const Value& shared() const { return *std::launder(reinterpret_cast<const Value*>(raw_)); }
+    void setShared(Value v);
+    // A text longer than kInline: its bytes in a block, the pointer and the
+    // length in place.
+    void setBlock(std::string_view text);
+    std::string_view blockText() const {
+        const char* data;
+        uint32_t size;
+        std::memcpy(&data, raw_, sizeof data);
+        std::memcpy(&size, raw_ + 8, sizeof size);
+        return std::string_view(data, size);
+    }
+    void setWhole(int64_t n) {
+        std::memset(raw_, 0, sizeof raw_);
+        std::memcpy(raw_, &n, sizeof n);
+        raw_[15] = kWhole;
+    }
+    void copyFrom(const LineItem& o);
+    void destroy() noexcept;
+    alignas(8) unsigned char raw_[16];
+};
+
+// The lines of a value. Lines removed by hash writes become tombstones so that
+// overwriting a key costs O(1); array access compacts them away first. Used
+// as a hash, the lines get an index: an open-addressing table from the
+// case-folded key's hash to the first live line holding that key.
+class LineStore {
+  public:
+    std::vector<LineItem> lines;
+    std::vector<uint8_t> dead; // empty, or one flag per line
+    size_t deadCount = 0;
+
+    size_t liveCount() const { return lines.size() - deadCount; }
+    void compact();
+    void split(std::string_view text);
+    void joinInto(std::string& out) const;
+
+    // Hash access (keys compared without regard to case).
+    int64_t findKey(std::string_view key);
+    void removeLine(size_t index);
+    void appendLine(LineItem line);
+    // Writes the line "key=..." for a key: the line holding the key, if any,
+    // is removed and the new line goes to the end.
+    void writeKeyLine(std::string_view key, LineItem line);
+    void dropIndex() { index_.reset(); }
+
+  private:
+    struct Index {
+        std::vector<uint32_t> slots;  // 0 empty, kTomb removed, else line index + 1
+        std::vector<uint64_t> hashes; // per line: the folded key's hash
+        size_t used = 0;              // slots not empty (tombs included)
+        bool duplicates = false;      // some key stands on more than one line
+    };
+    static constexpr uint32_t kTomb = 0xFFFFFFFFu;
+    void buildIndex();
+    void growIndex();
+    // The slot holding the line of that key, or where it would go (-1 none).
+    int64_t probe(std::string_view key, uint64_t hash, bool& found) const;
+    std::unique_ptr<Index> index_;
+};
+
+// The key of a hash line: the text before its first "=", empty without one.
+std::string_view HashLineKey(std::string_view line);
 
 // A run of values that one element access reads (its subscripts).
 struct ValueSpan {

@@ -293,7 +293,7 @@ void TZelmont::StoreElement(TVarNode& node, Value value, ValueSpan subs) {
         int64_t k;
         if (subs[0].subscript(k)) {
             node.kind = TVarNode::Array;
-            node.value.writeLine(k, value);
+            node.value.writeLine(k, value, !Debug::Enabled(Debug::Plain));
         } else {
             node.kind = TVarNode::Hash;
             node.value.writeKey(subs[0].str(), value);

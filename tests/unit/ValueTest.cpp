@@ -16,11 +16,11 @@ TEST(Numbers, ReadNumberAcceptsOnlyTheNumberForm) {
         bool ok;
         long double value;
     } cases[] = {
-        {"12", true, 12},     {" 12 ", true, 12},   {"-3.5", true, -3.5}, {"+.5", true, 0.5},
-        {".", true, 0},       {"1.", true, 1},      {"1e3", true, 1000},  {"1.5E-3", true, 0.0015L},
-        {"1e", false, 0},     {"", false, 0},       {"-", false, 0},      {"1 2", false, 0},
-        {"1\r", false, 0},    {"1\n", false, 0},    {"\t1", false, 0},    {"abc", false, 0},
-        {"0x10", false, 0},   {"$10", false, 0},    {"1,5", false, 0},    {"--1", false, 0},
+        {"12", true, 12},   {" 12 ", true, 12}, {"-3.5", true, -3.5}, {"+.5", true, 0.5},
+        {".", true, 0},     {"1.", true, 1},    {"1e3", true, 1000},  {"1.5E-3", true, 0.0015L},
+        {"1e", false, 0},   {"", false, 0},     {"-", false, 0},      {"1 2", false, 0},
+        {"1\r", false, 0},  {"1\n", false, 0},  {"\t1", false, 0},    {"abc", false, 0},
+        {"0x10", false, 0}, {"$10", false, 0},  {"1,5", false, 0},    {"--1", false, 0},
     };
     for (const auto& c : cases) {
         Number n = -99;
@@ -116,7 +116,8 @@ TEST(Value, HashReadsTheFirstOfDuplicateKeys) {
 TEST(Value, ManyHashOverwritesStayCorrect) {
     Value v;
     for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < 200; ++i) v.writeKey(std::string("k").append(std::to_string(i)), Value(std::to_string(i * round)));
+        for (int i = 0; i < 200; ++i)
+            v.writeKey(std::string("k").append(std::to_string(i)), Value(std::to_string(i * round)));
     EXPECT_EQ(v.lineCount(), 200u);
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(v.readKey(std::string("K").append(std::to_string(i))).str(), std::to_string(i * 2));
@@ -190,6 +191,87 @@ TEST(Value, CellsOfTwoDimensionalArrays) {
     EXPECT_EQ(v.readCell(1, 2).str(), "a b");
     EXPECT_EQ(v.readCell(1, 5).str(), "");
     EXPECT_EQ(v.readCell(7, 0).str(), "");
+}
+
+// An element keeps the form of the value written into it (a whole number, a
+// number that is not whole, a long text shared with the program): the text
+// and every reading of it must be what storing the text alone gives.
+TEST(Value, StoredElementsReadAsTheTextStoredThePlainWay) {
+    const Value values[] = {
+        Value::FromInteger(7),
+        Value::FromInteger(123456),
+        Value::FromInteger(-999999999999999),
+        Value::FromInteger(1000000000000000),
+        Value::FromNumber(2.5L),
+        Value::FromNumber(1.0L / 3),
+        Value::FromNumber(-1e20L),
+        Value("1.50"),
+        Value("007"),
+        Value(""),
+        Value("a=b"),
+        Value("a text longer than fifteen bytes"),
+        Value("=starts with an equals sign, long"),
+    };
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.str());
+        Value kept("x\r\n"), plain("x\r\n");
+        kept.writeLine(2, v, true);
+        plain.writeLine(2, v, false);
+        EXPECT_EQ(kept.str(), plain.str());
+        EXPECT_EQ(kept.lineCount(), plain.lineCount());
+        Value a = kept.readLine(2), b = plain.readLine(2, false);
+        EXPECT_EQ(a.str(), v.str());
+        EXPECT_EQ(b.str(), v.str());
+        Number na = 0, nb = 0;
+        EXPECT_EQ(a.number(na), b.number(nb));
+        EXPECT_EQ(na, nb);
+        bool isInt = false;
+        int64_t whole = 0;
+        Number nl = 0;
+        EXPECT_EQ(kept.lineAt(2)->number(nl, isInt, whole), b.number(nb));
+        EXPECT_EQ(nl, nb);
+        // Hash reads of the same lines: the empty key finds a line without "=".
+        EXPECT_EQ(kept.readKey("").str(), plain.readKey("").str());
+        EXPECT_EQ(kept.readKey("a").str(), plain.readKey("a").str());
+        // A copy written afterwards leaves the first as it was.
+        Value copy = kept;
+        copy.writeLine(2, Value("y"));
+        EXPECT_EQ(kept.readLine(2).str(), v.str());
+        EXPECT_EQ(copy.str(), "x\r\n\r\ny\r\n");
+    }
+}
+
+TEST(Value, AStoredTextStaysWhenItsVariableChanges) {
+    Value text("a text longer than fifteen bytes");
+    Value list;
+    list.writeLine(0, text);
+    text.append("!");
+    EXPECT_EQ(list.readLine(0).str(), "a text longer than fifteen bytes");
+    // A value written into itself stores the text it had.
+    Value self("a text longer than fifteen bytes");
+    self.writeLine(1, self);
+    EXPECT_EQ(self.str(), "a text longer than fifteen bytes\r\na text longer than fifteen bytes\r\n");
+    Value number = Value::FromInteger(5000);
+    number.writeLine(1, number);
+    EXPECT_EQ(number.str(), "5000\r\n5000\r\n");
+}
+
+TEST(Value, ListCommandsAndCellsSeeStoredNumbers) {
+    Value v;
+    v.writeLine(0, Value::FromInteger(5000));
+    v.writeLine(1, Value::FromNumber(2.5L));
+    v.writeCell(0, 2, Value("c d"));
+    EXPECT_EQ(v.str(), "5000,,\"c d\"\r\n2.5\r\n");
+    v.writeLine(3, Value::FromInteger(-42));
+    EXPECT_EQ(v.readCell(3, 0).str(), "-42");
+    EXPECT_EQ(v.readCell(1, 0).str(), "2.5");
+    const LineStore& lines = v.lines();
+    ASSERT_EQ(lines.lines.size(), 4u);
+    EXPECT_EQ(lines.lines[3].str(), "-42");
+    EXPECT_EQ(lines.lines[3].key(), "");
+    int64_t whole = 0;
+    EXPECT_TRUE(lines.lines[3].whole(whole));
+    EXPECT_EQ(whole, -42);
 }
 
 TEST(Value, CopiesShareUntilWritten) {
