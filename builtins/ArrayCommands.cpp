@@ -30,10 +30,10 @@ const char kLineBreak[] = "\r\n";
 // The variable of that name through the scope chain, or a new empty one in
 // the current frame. A reference parameter is not followed: its own value is
 // the one changed.
-TVarNode& ListVariable(TZelBase& frame, std::string_view name) {
-    NameKey key(name);
-    if (TVarNode* node = frame.variables.findVisible(key)) return *node;
-    return *frame.variables.add(key);
+TVarNode& ListVariable(CallContext& c, std::string_view name) {
+    NameKey key = c.interpreter.Key(name);
+    if (TVarNode* node = c.frame.variables.findVisible(key)) return *node;
+    return *c.frame.variables.add(key);
 }
 
 // Drops the variable's value that waits on the main stack.
@@ -89,7 +89,7 @@ void Cmd_Alloc(CallContext& c) {
         DropVariableValue(c.frame, c.system, "Alloc");
         return;
     }
-    TVarNode& node = ListVariable(c.frame, ref.name());
+    TVarNode& node = ListVariable(c, ref.name());
     if (size <= 0) {
         node.value = Value();
     } else {
@@ -107,7 +107,7 @@ void Cmd_Insert(CallContext& c) {
     if (!TakeArg(c, value, "Insert") || !TakeInt(c, index, "Insert")) return;
     if (!DropVariableValue(c.frame, c.system, "Insert")) return;
     const ReferenceArgument& ref = c.reference();
-    TVarNode& node = ListVariable(c.frame, ref.name());
+    TVarNode& node = ListVariable(c, ref.name());
     if (index < 0 || static_cast<size_t>(index) > node.value.lineCount()) IndexOutOfBounds(index);
     std::vector<LineItem> added = LinesOf(value);
     auto& lines = EditableLines(node);
@@ -122,7 +122,7 @@ void Cmd_Delete(CallContext& c) {
     const ReferenceArgument& ref = c.reference();
     if (index < 0) IndexOutOfBounds(index);
     // The variable is named by the reference as it stands, prefix included.
-    TVarNode& node = ListVariable(c.frame, ref.written());
+    TVarNode& node = ListVariable(c, ref.written());
     auto& lines = EditableLines(node);
     if (static_cast<size_t>(index) < lines.size()) {
         SetResult(c, lines[static_cast<size_t>(index)].value());
@@ -133,7 +133,7 @@ void Cmd_Delete(CallContext& c) {
 void Cmd_Shift(CallContext& c) {
     if (!DropVariableValue(c.frame, c.system, "Shift")) return;
     const ReferenceArgument& ref = c.reference();
-    TVarNode& node = ListVariable(c.frame, ref.name());
+    TVarNode& node = ListVariable(c, ref.name());
     if (node.value.lineCount() == 0) IndexOutOfBounds(0);
     auto& lines = EditableLines(node);
     SetResult(c, lines.front().value());
@@ -143,7 +143,7 @@ void Cmd_Shift(CallContext& c) {
 void Cmd_Pop(CallContext& c) {
     if (!DropVariableValue(c.frame, c.system, "Pop")) return;
     const ReferenceArgument& ref = c.reference();
-    TVarNode& node = ListVariable(c.frame, ref.name());
+    TVarNode& node = ListVariable(c, ref.name());
     if (node.value.lineCount() == 0) IndexOutOfBounds(-1);
     auto& lines = EditableLines(node);
     SetResult(c, lines.back().value());
@@ -154,7 +154,7 @@ void Cmd_Unshift(CallContext& c) {
     Value value;
     if (!TakeArg(c, value, "Unshift") || !DropVariableValue(c.frame, c.system, "Unshift")) return;
     const ReferenceArgument& ref = c.reference();
-    TVarNode& node = ListVariable(c.frame, ref.name());
+    TVarNode& node = ListVariable(c, ref.name());
     std::vector<LineItem> added = LinesOf(value);
     auto& lines = EditableLines(node);
     lines.insert(lines.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
@@ -164,7 +164,7 @@ void Cmd_Push(CallContext& c) {
     Value value;
     if (!TakeArg(c, value, "Push") || !DropVariableValue(c.frame, c.system, "Push")) return;
     const ReferenceArgument& ref = c.reference();
-    TVarNode& node = ListVariable(c.frame, ref.name());
+    TVarNode& node = ListVariable(c, ref.name());
     std::vector<LineItem> added = LinesOf(value);
     LineStore& store = node.value.mutableLines();
     // appendLine keeps a hash index and tombstones right, so no compaction.
@@ -248,7 +248,7 @@ void Cmd_TypeOf(CallContext& c) {
     const ReferenceArgument& ref = c.reference();
     Value value;
     if (!TakeArg(c, value, "TypeOf")) return;
-    if (!c.frame.variables.findVisible(NameKey(ref.name()))) {
+    if (!c.frame.variables.findVisible(c.interpreter.Key(ref.name()))) {
         SetResult(c, Value("undefined"));
         return;
     }

@@ -1,6 +1,6 @@
-// Square root, powers and random numbers. One generator serves the whole
-// process: it starts from an unpredictable seed, and randomize(seed) makes the
-// sequence that follows repeatable.
+// Square root, powers and random numbers. Each interpreter has its generator
+// (TZelSystem::randomNumbers): it starts from an unpredictable seed, and
+// randomize(seed) makes the sequence that follows repeatable.
 #include <cmath>
 #include <random>
 
@@ -16,11 +16,6 @@ bool ReadNumber(TZelSystem& s, const Value& v, Number& out, std::string_view dis
     Interpreter(s).ReportError(
         FormatMessage(SJIS("%sの引数には数値を指定してください。`%s`"), {displayName, v.str()}));
     return false;
-}
-
-std::mt19937_64& Generator() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    return generator;
 }
 
 void Cmd_Sqrt(CallContext& c) {
@@ -62,13 +57,13 @@ void Cmd_Random(CallContext& c) {
         return;
     }
     std::uniform_int_distribution<int32_t> pick(0, n - 1);
-    SetResult(c, Value::FromInteger(pick(Generator())));
+    SetResult(c, Value::FromInteger(pick(c.system.randomNumbers)));
 }
 
 void Cmd_Randomize(CallContext& c) {
     int32_t seed = 0;
     if (!TakeInt(c, seed, "Randomize")) return;
-    Generator().seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
+    c.system.randomNumbers.seed(static_cast<uint64_t>(static_cast<uint32_t>(seed)));
 }
 
 } // namespace

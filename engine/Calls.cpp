@@ -59,7 +59,7 @@ void TZelmont::CallTarget(std::string_view target) {
             return;
         }
         if (!name.empty() && name[0] == '\\') {
-            TVarNode* node = FindVisible(NameKey(std::string_view(name).substr(1)));
+            TVarNode* node = FindVisible(std::string_view(name).substr(1));
             if (!node) {
                 ReportError(FormatMessage(SJIS("SystemError: in Exe_Cmd[`%s`]"), {name}));
                 return;
@@ -186,7 +186,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     if (site && site->field && isSelf) {
         TZel_ObjectBase* self = system_.currentObject;
         TZelBase& f = frame();
-        if (self && self->descriptor() == site->cls && site->changes == TZel_Object::changes &&
+        if (self && self->descriptor() == site->cls && site->changes == classes_.changes &&
             site->arguments == f.mainStack.size() && site->propertySet == f.propertySet &&
             (f.propertySet || site->arguments == 0)) {
             if (site->below) system_.memberClassName = site->below->className;
@@ -240,7 +240,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         }
     } else if (TVarNode* node =
                    site ? frame().variables.findVisibleCached(site->receiverKey, site->receiverCache)
-                        : FindVisible(NameKey(receiver));
+                        : FindVisible(receiver);
                !node && classes_.findClass(receiver)) {
         cls = classes_.findClass(receiver);
         staticAccess = true;
@@ -285,7 +285,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
     TZel_Object* holder = nullptr;
     bool triedCount = false;
     std::string plain;
-    bool cached = site && site->found && site->cls == cls && site->changes == TZel_Object::changes &&
+    bool cached = site && site->found && site->cls == cls && site->changes == classes_.changes &&
                   site->arguments == frame().mainStack.size() && site->propertySet == frame().propertySet;
     // The member's name as found: the site's copy when it answers.
     const std::string* name = &m;
@@ -333,7 +333,7 @@ void TZelmont::callMember(std::string_view receiver, std::string_view memberName
         site->below = nullptr;
         for (TZel_Object* c = cls; c && c != holder; c = c->parent) site->below = c;
         site->cls = cls;
-        site->changes = TZel_Object::changes;
+        site->changes = classes_.changes;
         site->arguments = frame().mainStack.size();
         site->propertySet = frame().propertySet;
         site->name = m;
@@ -489,7 +489,7 @@ void TZelmont::freeReceiver(std::string_view receiver, TZel_ObjectBase* popped) 
     if (FindRegister(r) == Register::Obj) {
         target = popped;
     } else if (std::string_view(r) != "super") {
-        if (TVarNode* node = FindVisible(NameKey(receiver))) target = instanceOf(node->value);
+        if (TVarNode* node = FindVisible(receiver)) target = instanceOf(node->value);
     }
     if (!target) {
         ReportError(SJIS("SystemError: デストラクタの呼び出しに失敗。"));
@@ -523,7 +523,7 @@ void TZelmont::FreeInstance(TZel_ObjectBase* instance) {
 }
 
 void TZelmont::runVariableCode(std::string_view name) {
-    if (!FindVisible(NameKey(name))) {
+    if (!FindVisible(name)) {
         ReportError(FormatMessage(SJIS("SystemError: 変数`%s`は手続きではありません。"), {name}));
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cctype>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,7 +73,9 @@ void* OpenLibrary(const std::string& given) {
 
 // A fault inside the called function (a bad pointer, a division by zero)
 // jumps back here and becomes the call error instead of ending the program.
-sigjmp_buf* activeGuard = nullptr;
+// A fault signal is delivered to the thread that faulted: each thread has its
+// own guard.
+thread_local sigjmp_buf* activeGuard = nullptr;
 
 void OnFault(int signal) {
     if (activeGuard) siglongjmp(*activeGuard, signal);
@@ -82,21 +85,41 @@ void OnFault(int signal) {
 
 constexpr std::array<int, 4> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
+// The fault handlers belong to the process: the first guarded call (on any
+// thread) puts them in place, the last one to end puts the earlier ones back.
+std::mutex handlersMutex;
+int guardedCalls = 0;
+std::array<struct sigaction, kFaultSignals.size()> previousHandlers{};
+
+void InstallFaultHandlers() {
+    std::lock_guard<std::mutex> lock(handlersMutex);
+    if (guardedCalls++ > 0) return;
+    struct sigaction handler {};
+    handler.sa_handler = OnFault;
+    handler.sa_flags = SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&handler.sa_mask);
+    for (size_t i = 0; i < kFaultSignals.size(); ++i)
+        sigaction(kFaultSignals[i], &handler, &previousHandlers[i]);
+}
+
+void RemoveFaultHandlers() {
+    std::lock_guard<std::mutex> lock(handlersMutex);
+    if (--guardedCalls > 0) return;
+    for (size_t i = 0; i < kFaultSignals.size(); ++i)
+        sigaction(kFaultSignals[i], &previousHandlers[i], nullptr);
+}
+
 // Calls with the fault signals caught; false when the function faulted. The
-// handlers run on a stack of their own so that a stack overflow is caught too.
+// handlers run on a stack of their own (the thread's) so that a stack
+// overflow is caught too.
 bool GuardedCall(ffi_cif& cif, void* address, void* result, void** arguments) {
-    static std::vector<char> signalStack(1 << 16);
+    thread_local std::vector<char> signalStack(1 << 16);
     stack_t ownStack{};
     ownStack.ss_sp = signalStack.data();
     ownStack.ss_size = signalStack.size();
     stack_t previousStack{};
     sigaltstack(&ownStack, &previousStack);
-    struct sigaction handler {};
-    handler.sa_handler = OnFault;
-    handler.sa_flags = SA_ONSTACK | SA_NODEFER;
-    sigemptyset(&handler.sa_mask);
-    std::array<struct sigaction, kFaultSignals.size()> previous{};
-    for (size_t i = 0; i < kFaultSignals.size(); ++i) sigaction(kFaultSignals[i], &handler, &previous[i]);
+    InstallFaultHandlers();
 
     sigjmp_buf guard;
     sigjmp_buf* outer = activeGuard;
@@ -107,7 +130,7 @@ bool GuardedCall(ffi_cif& cif, void* address, void* result, void** arguments) {
         ok = true;
     }
     activeGuard = outer;
-    for (size_t i = 0; i < kFaultSignals.size(); ++i) sigaction(kFaultSignals[i], &previous[i], nullptr);
+    RemoveFaultHandlers();
     sigaltstack(&previousStack, nullptr);
     return ok;
 }
@@ -204,7 +227,7 @@ void Cmd_DllCall(CallContext& c) {
     // A call through a function reference names the variable that holds it.
     std::string name(c.name);
     for (int depth = 0; depth < 64 && !name.empty() && name[0] == '\\'; ++depth) {
-        TVarNode* node = z.FindVisible(NameKey(std::string_view(name).substr(1)));
+        TVarNode* node = z.FindVisible(std::string_view(name).substr(1));
         if (!node) break;
         name = node->value.str();
     }

@@ -89,7 +89,7 @@ Value TZelmont::functionReference(std::string_view target) {
 Value TZelmont::resolveName(std::string_view name, const NameKey* key, ValueSpan group) {
     NameKey local;
     if (!key) {
-        local = NameKey(name);
+        local = Key(name);
         key = &local;
     }
     if (FindRegister(name) == Register::Sys) {
@@ -156,7 +156,7 @@ std::string TZelmont::buildDynamicWord(const DynamicWord& word) {
 }
 
 Value TZelmont::ResolveWordText(std::string_view text) {
-    WordInfo w = ClassifyWord(text);
+    WordInfo w = ClassifyWord(text, &names_);
     LiftedValues parked, subs;
     if (w.subscripts > 0) subs.lift(frame().subscripts.items(), static_cast<size_t>(w.subscripts));
     return resolveWord(w, parked, subs);

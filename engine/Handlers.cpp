@@ -46,7 +46,7 @@ enum : uint8_t {
     PvrBad,
 };
 
-DecodedLine DecodeLine(const std::string& text) {
+DecodedLine DecodeLine(const std::string& text, NameTable& names) {
     DecodedLine d;
     const CodeLine parsed = ParseLine(text);
     d.tag = parsed.tag;
@@ -101,7 +101,7 @@ DecodedLine DecodeLine(const std::string& text) {
             break;
         case Register::None:
             d.form = TargetName;
-            d.name = NameKey(op);
+            d.name = names.Key(op);
             break;
         }
         break;
@@ -110,10 +110,10 @@ DecodedLine DecodeLine(const std::string& text) {
             d.form = PrmEmpty;
         } else if (op.compare(0, operand::kReference.size(), operand::kReference) == 0) {
             d.form = PrmReference;
-            d.name = NameKey(std::string_view(op).substr(operand::kReference.size()));
+            d.name = names.Key(std::string_view(op).substr(operand::kReference.size()));
         } else {
             d.form = PrmValue;
-            d.name = NameKey(op);
+            d.name = names.Key(op);
         }
         break;
     case Tag::hed:
@@ -129,7 +129,7 @@ DecodedLine DecodeLine(const std::string& text) {
         break;
     case Tag::exp:
     case Tag::var:
-        d.postfix = DecodePostfix(op);
+        d.postfix = DecodePostfix(op, &names);
         break;
     case Tag::pvr:
         d.form = op == operand::kStart ? PvrStart : PvrBad;
@@ -145,7 +145,7 @@ DecodedLine DecodeLine(const std::string& text) {
 void TZelmont::decodeAll(size_t from) {
     decoded_.resize(from);
     for (size_t i = from; i < code_.size(); ++i) {
-        decoded_.push_back(DecodeLine(code_[i]));
+        decoded_.push_back(DecodeLine(code_[i], names_));
         DecodedLine& d = decoded_.back();
         if (plain_) {
             if (d.postfix) d.postfix->numeric.clear();
@@ -344,7 +344,7 @@ struct Handlers {
                 site.member = t.substr(dot + 1);
                 site.receiverFolded = LowerText(site.receiver);
                 site.word = ReceiverWordOf(site.receiverFolded);
-                site.receiverKey = NameKey(site.receiver);
+                site.receiverKey = z.Key(site.receiver);
             }
             z.callMember(l.memberSite->receiver, l.memberSite->member, nullptr, l.memberSite.get());
             return;

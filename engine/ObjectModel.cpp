@@ -13,7 +13,8 @@ std::string Fold(std::string_view s) {
 } // namespace
 
 TZel_MethodInfo* TZel_Object::addMember(std::unique_ptr<TZel_MethodInfo> member) {
-    ++changes;
+    // A class not yet in a table changes nothing found: adding it counts.
+    if (table) ++table->changes;
     std::string folded = Fold(member->name);
     auto it = index_.find(folded);
     if (it != index_.end()) {
@@ -31,8 +32,8 @@ TZel_MethodInfo* TZel_Object::findMember(std::string_view name) const {
 }
 
 TZel_ObjectBase::TZel_ObjectBase(TZel_Object* descriptor) : descriptor_(descriptor) {
-    if (descriptor && descriptor->objectNumbers) {
-        number_ = (*descriptor->objectNumbers)++;
+    if (descriptor && descriptor->table) {
+        number_ = descriptor->table->nextObjectNumber++;
     } else {
         // Stand-ins without a class (the freed receiver) are never entered
         // into an instance table: their numbers only need to differ.
@@ -41,7 +42,9 @@ TZel_ObjectBase::TZel_ObjectBase(TZel_Object* descriptor) : descriptor_(descript
     }
 }
 
-TZel_ObjectBase::~TZel_ObjectBase() { delete peer_; }
+TZel_ObjectBase::~TZel_ObjectBase() {
+    delete peer_;
+}
 
 Value* TZel_ObjectBase::field(const TZel_MethodInfo* member) {
     for (FieldSlot& slot : fields_)
@@ -76,8 +79,9 @@ TZel_Object* TZel_ObjectList::findClass(std::string_view name) const {
     return it == byName_.end() ? nullptr : it->second;
 }
 
-TZel_MethodInfo* TZel_Object::AddMember(std::string_view name, std::string_view visibility, std::string_view kind,
-                                        int64_t argumentCount, MemberBody body, uint8_t flags, bool hasStorage) {
+TZel_MethodInfo* TZel_Object::AddMember(std::string_view name, std::string_view visibility,
+                                        std::string_view kind, int64_t argumentCount, MemberBody body,
+                                        uint8_t flags, bool hasStorage) {
     auto m = std::make_unique<TZel_MethodInfo>();
     m->name.assign(name);
     m->visibility.assign(visibility);
@@ -91,10 +95,10 @@ TZel_MethodInfo* TZel_Object::AddMember(std::string_view name, std::string_view 
 }
 
 TZel_Object* TZel_ObjectList::addClass(std::unique_ptr<TZel_Object> cls) {
-    ++TZel_Object::changes;
+    ++changes;
     std::string folded = Fold(cls->className);
     TZel_Object* raw = cls.get();
-    raw->objectNumbers = &nextObjectNumber;
+    raw->table = this;
     classes_.push_back(std::move(cls));
     byName_[folded] = raw;
     return raw;

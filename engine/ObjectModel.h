@@ -19,12 +19,20 @@ namespace velloc {
 struct TZelBase;
 struct TZelSystem;
 class TZel_Object;
+class TZel_ObjectList;
 
 // What a native member body reports back to the member call.
 class TZel_ObjectBase;
 
 struct MemberResult {
-    enum Code { Done = 0, ObjectMade = 1, FreeReceiver = 2, PropertyAssigned = 3, ReadOnly = 4, WriteOnly = 5 };
+    enum Code {
+        Done = 0,
+        ObjectMade = 1,
+        FreeReceiver = 2,
+        PropertyAssigned = 3,
+        ReadOnly = 4,
+        WriteOnly = 5
+    };
     int code = Done;
     TZel_ObjectBase* object = nullptr; // code 1: the new instance, already in the instance table
     bool freeIfUnused = false;
@@ -59,21 +67,19 @@ struct TZel_MethodInfo {
 class TZel_Object {
   public:
     virtual ~TZel_Object() = default;
-    // Counts every change to any class or member table, so that what a call
-    // line found can be kept until something changes.
-    static inline uint64_t changes = 1;
     std::string className;
     TZel_Object* parent = nullptr;
     // A library class: makes the peer of a script instance whose class
     // derives from this one directly (null: no peer).
     TZel_ObjectBase* (*makePeer)(TZel_Object* descriptor) = nullptr;
-    // Where instances of this class take their object numbers from: the
-    // counter of the interpreter whose class table holds the class.
-    int64_t* objectNumbers = nullptr;
+    // The class table that holds the class (null until it is added): its
+    // interpreter's object numbers and change count.
+    TZel_ObjectList* table = nullptr;
 
     // Registers a native member (start line -1).
     TZel_MethodInfo* AddMember(std::string_view name, std::string_view visibility, std::string_view kind,
-                               int64_t argumentCount, MemberBody body, uint8_t flags = 0, bool hasStorage = false);
+                               int64_t argumentCount, MemberBody body, uint8_t flags = 0,
+                               bool hasStorage = false);
     // Adds a member; one of the same name (any case) is replaced in place.
     TZel_MethodInfo* addMember(std::unique_ptr<TZel_MethodInfo> member);
     TZel_MethodInfo* findMember(std::string_view name) const;
@@ -134,6 +140,11 @@ class TZel_ObjectList {
     std::string pendingParentName;
     int64_t pendingStartLine = -1;
     std::unique_ptr<TZel_Object> pendingClass = std::make_unique<TZel_Object>();
+
+    // Counts every change to this table's classes and their member tables, so
+    // that what a call line found can be kept until something changes. Each
+    // interpreter's table counts its own.
+    uint64_t changes = 1;
 
     // The next object number of this interpreter's instances. Numbers are
     // never reused within an interpreter, so a number kept after its object

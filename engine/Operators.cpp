@@ -18,7 +18,8 @@ bool IsComparison(Op op) {
 } // namespace
 
 const Value& TruthValue(bool b) {
-    static const Value one("1"), zero("0");
+    // Per thread: a value's count of holders is not shared between threads.
+    thread_local const Value one("1"), zero("0");
     return b ? one : zero;
 }
 
@@ -144,7 +145,7 @@ Value ApplyOperator(Op op, Value L, Value R, OperatorFailure& failure) {
 }
 
 bool ConstantWordValue(std::string_view word, Value& value) {
-    std::unique_ptr<Postfix> pf = DecodePostfix(word);
+    std::unique_ptr<Postfix> pf = DecodePostfix(word, nullptr);
     if (pf->unclosedString || pf->items.size() != 1 || pf->items[0].type != PostfixItem::Word ||
         pf->items[0].word.kind != WordInfo::Constant)
         return false;

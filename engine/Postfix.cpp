@@ -53,7 +53,16 @@ std::string_view OpText(Op op) {
     return "=";
 }
 
-WordInfo ClassifyWord(std::string_view word) {
+namespace {
+NameKey KeyOf(std::string_view name, NameTable* names) {
+    if (names) return names->Key(name);
+    NameKey key;
+    LowerTextInto(name, key.folded);
+    return key;
+}
+} // namespace
+
+WordInfo ClassifyWord(std::string_view word, NameTable* names) {
     WordInfo w;
     switch (FindRegister(word)) {
     case Register::Sys:
@@ -103,10 +112,10 @@ WordInfo ClassifyWord(std::string_view word) {
     } else if (!name.empty() && name[0] == '@') {
         w.kind = WordInfo::FunctionRef;
         w.text.erase(0, 1);
-        w.key = NameKey(w.text);
+        w.key = KeyOf(w.text, names);
     } else {
         w.kind = WordInfo::Name;
-        w.key = NameKey(name);
+        w.key = KeyOf(name, names);
     }
     return w;
 }
@@ -461,7 +470,7 @@ std::vector<PostfixToken> TokenizePostfix(std::string_view t) {
     return tokens;
 }
 
-std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
+std::unique_ptr<Postfix> DecodePostfix(std::string_view t, NameTable* names) {
     auto pf = std::make_unique<Postfix>();
     for (PostfixToken& token : TokenizePostfix(t)) {
         PostfixItem item;
@@ -496,7 +505,8 @@ std::unique_ptr<Postfix> DecodePostfix(std::string_view t) {
             item.dynamic = std::make_unique<DynamicWord>(std::move(word));
         } else {
             item.type = PostfixItem::Word;
-            item.word = ClassifyWord(word.pieces.empty() ? std::string() : word.pieces.front().literal);
+            item.word =
+                ClassifyWord(word.pieces.empty() ? std::string() : word.pieces.front().literal, names);
             switch (item.word.kind) {
             case WordInfo::SysPop:
                 ++pf->parkedValues;

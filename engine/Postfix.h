@@ -65,7 +65,9 @@ struct WordInfo {
 };
 
 // Classifies a complete word.
-WordInfo ClassifyWord(std::string_view word);
+// names gives the keys of the names met (null: keys without identity, for
+// readers that look nothing up, such as the optimizer).
+WordInfo ClassifyWord(std::string_view word, NameTable* names);
 
 // A word with brace references: literal bytes and references put together at
 // run time, then resolved like any word.
@@ -109,7 +111,7 @@ struct Postfix {
     static constexpr int kNumericElements = 4; // most element words (one subscript each) in one
 };
 
-std::unique_ptr<Postfix> DecodePostfix(std::string_view text);
+std::unique_ptr<Postfix> DecodePostfix(std::string_view text, NameTable* names);
 
 // One token of a postfix text, in the order in which it takes effect: an
 // operator acts when the scan reaches it, a word when it ends (a blank or the

@@ -409,42 +409,60 @@ namespace {
 // free ones are chained through their own memory, so freeing a payload never
 // allocates: values are freed while an exhausted heap unwinds (a recursion
 // that ran out of memory), where an allocation would end the process.
+//
+// The pool is memory and nothing else, so each thread keeps its own and no
+// lock is taken: a payload goes to the pool of the thread that frees it. The
+// pool itself is trivially destroyed, so it serves until its thread is gone;
+// when the thread ends, its free payloads go back to the heap, and payloads
+// freed after that (by values destroyed later) go straight to the heap.
 struct PayloadPool {
     struct FreeNode {
         FreeNode* next;
     };
-    FreeNode* head = nullptr;
-    size_t count = 0;
-    ~PayloadPool() {
-        while (head) {
-            FreeNode* n = head;
-            head = n->next;
+    FreeNode* head;
+    uint32_t count;
+    bool drainSet; // the drain below is registered for this thread (before
+                   // that, freed payloads go straight to the heap)
+    bool closed;   // the thread is ending: nothing is kept any more
+};
+constinit thread_local PayloadPool pool{nullptr, 0, false, false};
+
+struct PoolDrain {
+    ~PoolDrain() {
+        pool.closed = true;
+        while (pool.head) {
+            PayloadPool::FreeNode* n = pool.head;
+            pool.head = n->next;
             ::operator delete(n);
         }
+        pool.count = 0;
     }
 };
-PayloadPool& Pool() {
-    static PayloadPool pool;
-    return pool;
+
+void SetDrain() {
+    thread_local PoolDrain drain;
+    (void)drain;
+    pool.drainSet = true;
 }
 } // namespace
 
 Value::Payload* Value::newPayload() {
-    auto& pool = Pool();
     if (pool.head) {
         void* mem = pool.head;
         pool.head = pool.head->next;
         --pool.count;
         return new (mem) Payload();
     }
+    // Registering the drain may allocate, which freeing never does: it is
+    // done here, before the thread's first payload is made.
+    if (!pool.drainSet) SetDrain();
     return new Payload();
 }
 
 void Value::freePayload(Payload* p) noexcept {
     static_assert(sizeof(Payload) >= sizeof(PayloadPool::FreeNode));
     p->~Payload();
-    auto& pool = Pool();
-    if (pool.count < 4096) {
+    if (pool.count < 4096 && pool.drainSet && !pool.closed) {
         pool.head = new (p) PayloadPool::FreeNode{pool.head};
         ++pool.count;
     } else {
@@ -467,10 +485,12 @@ Value::Value(std::string&& text) {
 }
 
 Value Value::FromInteger(int64_t n) {
-    // Small whole numbers are shared: counters and indexes make them all the time.
+    // Small whole numbers are shared: counters and indexes make them all the
+    // time. Each thread has its own, since a value's count of holders is not
+    // shared between threads.
     constexpr int64_t kLow = -128, kHigh = 1024;
     if (n >= kLow && n < kHigh) {
-        static const std::vector<Value> shared = [] {
+        thread_local const std::vector<Value> shared = [] {
             std::vector<Value> values;
             values.reserve(kHigh - kLow);
             for (int64_t k = kLow; k < kHigh; ++k) {

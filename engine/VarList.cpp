@@ -8,17 +8,12 @@ namespace {
 constexpr size_t kIndexThreshold = 12;
 }
 
-namespace {
-size_t Intern(const std::string& folded) {
-    static std::unordered_map<std::string, size_t> ids;
-    auto [it, inserted] = ids.try_emplace(folded, ids.size() + 1);
-    return it->second;
-}
-} // namespace
-
-NameKey::NameKey(std::string_view name) {
-    LowerTextInto(name, folded);
-    hash = Intern(folded);
+NameKey NameTable::Key(std::string_view name) {
+    NameKey key;
+    LowerTextInto(name, key.folded);
+    auto [it, inserted] = ids_.try_emplace(key.folded, ids_.size() + 1);
+    key.hash = it->second;
+    return key;
 }
 
 TVarNode* TVarList::findLocal(const NameKey& key) const {
@@ -43,8 +38,10 @@ TVarNode* TVarList::findVisible(const NameKey& key, const TVarList** holder) con
 
 TVarNode* TVarList::add(const NameKey& key) {
     if (TVarNode* existing = findLocal(key)) return existing;
-    serial = ++nextSerial;
-    if (this != top) ++changes;
+    if (clock) {
+        serial = ++clock->nextSerial;
+        if (this != clock->top) ++clock->changes;
+    }
     if (used_ == entries_.size()) entries_.push_back(Entry{0, std::make_unique<Slot>()});
     Entry& e = entries_[used_++];
     e.hash = key.hash;

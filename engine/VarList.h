@@ -17,13 +17,28 @@
 namespace velloc {
 
 // A variable name prepared for lookup: folded to lower case, with its
-// identity in the process-wide table of folded names (equal names, equal
-// identities), so lookups compare one integer.
+// identity in an interpreter's table of folded names (equal names, equal
+// identities), so lookups compare one integer. Keys are made by the table
+// (NameTable::Key); a key of one interpreter means nothing to another. A key
+// made without a table has the identity 0 and names no variable.
 struct NameKey {
     std::string folded;
     size_t hash = 0; // the identity
-    NameKey() = default;
-    explicit NameKey(std::string_view name);
+};
+
+// One interpreter's folded names and their identities (1, 2, ...).
+class NameTable {
+  public:
+    NameKey Key(std::string_view name);
+    // The identity of a folded name, or 0 while the table has not met it.
+    size_t Identity(const std::string& folded) const {
+        auto it = ids_.find(folded);
+        return it == ids_.end() ? 0 : it->second;
+    }
+    size_t size() const { return ids_.size(); }
+
+  private:
+    std::unordered_map<std::string, size_t> ids_;
 };
 
 struct TVarNode : Counted<TVarNode> {
@@ -35,6 +50,22 @@ struct TVarNode : Counted<TVarNode> {
 };
 
 class TVarList;
+
+// What the lookup caches of one interpreter's variable lists are checked
+// against. What a lookup from a list finds depends on the names of the lists
+// on its chain. Every list gets a new serial when it is linked to a frame and
+// when it gains a name, so a cache entry of that list lapses; a list gaining a
+// name while some other list lies on top of it (a global made from inside a
+// call) may change lookups from the lists above it, so that also counts as a
+// change for all. Lists are emptied only when their frame ends, after every
+// frame above it. Each interpreter has its own clock, so one interpreter's
+// names never void another's caches.
+struct VarListClock {
+    uint64_t changes = 1;
+    uint64_t nextSerial = 1;
+    const TVarList* top = nullptr; // the list of the current frame
+    bool caching = true;           // off only to check the caches against plain lookups
+};
 
 // Where a name was found the last time a line looked it up: valid while the
 // same list (in the same use) is current and no list below it has gained a
@@ -49,35 +80,26 @@ struct LookupCache {
 class TVarList {
   public:
     TVarList* outer = nullptr;
-
-    // What a lookup from a list finds depends on the names of the lists on
-    // its chain. Every list gets a new serial when it is linked to a frame
-    // and when it gains a name, so a cache entry of that list lapses; a list
-    // gaining a name while some other list lies on top of it (a global made
-    // from inside a call) may change lookups from the lists above it, so
-    // that also counts as a change for all. Lists are emptied only when their
-    // frame ends, after every frame above it.
-    static inline uint64_t changes = 1;
-    static inline uint64_t nextSerial = 1;
-    static inline const TVarList* top = nullptr; // the list of the current frame
     uint64_t serial = 0;
+    // The clock of the interpreter whose frame holds the list (set by link).
+    VarListClock* clock = nullptr;
 
     // Links this list to the list of the frame below and makes it current.
-    void link(TVarList* below) {
+    void link(TVarList* below, VarListClock& owner) {
         outer = below;
-        serial = ++nextSerial;
-        top = this;
+        clock = &owner;
+        serial = ++owner.nextSerial;
+        owner.top = this;
     }
-    static inline bool caching = true; // off only to check the caches against plain lookups
     TVarNode* findVisibleCached(const NameKey& key, LookupCache& cache) const {
-        if (!caching) return findVisible(key);
-        if (cache.list == this && cache.serial == serial && cache.changes == changes) return cache.node;
+        if (!clock->caching) return findVisible(key);
+        if (cache.list == this && cache.serial == serial && cache.changes == clock->changes)
+            return cache.node;
         TVarNode* node = findVisible(key);
-        if (node) cache = LookupCache{this, serial, changes, node};
+        if (node) cache = LookupCache{this, serial, clock->changes, node};
         return node;
     }
     TVarNode* findLocal(const NameKey& key) const;
-    TVarNode* findLocal(std::string_view name) const { return findLocal(NameKey(name)); }
     // Searches this list, then each outer list in turn; holder, when given,
     // receives the list that holds the variable found.
     TVarNode* findVisible(const NameKey& key, const TVarList** holder = nullptr) const;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,9 @@ struct TZelSystem {
     bool garbageCollection = true;
     std::vector<TZel_ObjectBase*> selfStack;
     ExtractedFiles extracted;
+    // The source of random(): unpredictable from the start, repeatable after
+    // randomize(seed); each interpreter has its own.
+    std::mt19937_64 randomNumbers{std::random_device{}()};
 
     // The current frame (the back of frames), kept at hand for the run loop.
     TZelBase* top = nullptr;

@@ -31,7 +31,8 @@ void TZelBase::reset() {
 }
 
 void TZelBase::makeLevelFresh() {
-    static const Value zero("0");
+    // Per thread: a value's count of holders is not shared between threads.
+    thread_local const Value zero("0");
     subscripts.clear();
     referenceSubscripts.clear();
     propertySet = false;
@@ -55,17 +56,16 @@ TZelmont::TZelmont(std::vector<std::string> codeList, const RuntimeProfile& prof
     system_.extracted = std::move(extracted);
     tracing_ = Debug::Enabled(Debug::Trace);
     plain_ = Debug::Enabled(Debug::Plain);
-    if (plain_) TVarList::caching = false;
+    if (plain_) varClock_.caching = false;
     firstFrame_ = std::make_unique<TZelBase>();
     system_.sourceLines = code_;
     decodeAll(0);
     registerCommands();
     registerClasses();
-    for (const auto& [name, value] : profile_.constants())
-        constants_.emplace_back(NameKey(name), Value(value));
+    for (const auto& [name, value] : profile_.constants()) constants_.emplace_back(Key(name), Value(value));
     system_.frames.push_back(firstFrame_.get());
     system_.top = firstFrame_.get();
-    firstFrame_->variables.link(nullptr);
+    firstFrame_->variables.link(nullptr, varClock_);
     if (profile_.prepare) profile_.prepare(*this);
     if (Debug::Enabled(Debug::Dump)) Debug::DumpCode(code_);
 }
@@ -116,7 +116,7 @@ TZelBase* TZelmont::PushFrame(int64_t level, bool takeObjects) {
     }
     f->level = level;
     f->caller = below;
-    f->variables.link(below ? &below->variables : nullptr);
+    f->variables.link(below ? &below->variables : nullptr, varClock_);
     if (below) {
         f->mainStack.swap(below->mainStack);
         if (takeObjects) f->objects.items().swap(below->objects.items());
@@ -133,7 +133,7 @@ void TZelmont::PopFrame() {
     system_.top = system_.frames.empty() ? nullptr : system_.frames.back();
     TZelBase* q = system_.current();
     if (q) {
-        TVarList::top = &q->variables;
+        varClock_.top = &q->variables;
         q->result = std::move(p->result);
         auto& qi = q->objects.items();
         auto& pi = p->objects.items();
@@ -333,7 +333,7 @@ void TZelmont::AssignGlobal(const NameKey& key, Value value, ValueSpan subs, Loo
     int hops = 0;
     while (target->isReference && hops++ < 10000) {
         StoreElement(*target, value, subs);
-        NameKey referenced(target->referencedName);
+        NameKey referenced = Key(target->referencedName);
         TVarList* from = holder->outer;
         TVarNode* next = from ? from->findVisible(referenced, &holder) : nullptr;
         if (!next) {
@@ -351,7 +351,7 @@ void TZelmont::AssignLocal(const NameKey& key, Value value, ValueSpan subs) {
 }
 
 void TZelmont::WriteBack(const ReferenceArgument& reference, Value value) {
-    NameKey key(reference.name());
+    NameKey key = Key(reference.name());
     TVarNode* node = FindVisible(key);
     if (!node) {
         RealizeBlocks();

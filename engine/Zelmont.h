@@ -242,8 +242,12 @@ class TZelmont {
     const Value* FindConstant(const NameKey& key) const;
     // Adds a constant after the profile's (a runtime's own, made at creation).
     void AddConstant(std::string_view name, Value value) {
-        constants_.emplace_back(NameKey(name), std::move(value));
+        constants_.emplace_back(Key(name), std::move(value));
     }
+
+    // This interpreter's names: a key for a name (any case), and the table.
+    NameKey Key(std::string_view name) { return names_.Key(name); }
+    const NameTable& names() const { return names_; }
 
     // The object that stands for the windowed runtime's own window: entered
     // into the instance table like any object, but garbage collection passes
@@ -253,6 +257,7 @@ class TZelmont {
 
     // Variables (find visible, global and local assignment with subscripts).
     TVarNode* FindVisible(const NameKey& key) { return frame().variables.findVisible(key); }
+    TVarNode* FindVisible(std::string_view name) { return FindVisible(Key(name)); }
     void AssignGlobal(const NameKey& key, Value value, ValueSpan subscripts, LookupCache* cache = nullptr);
     void AssignLocal(const NameKey& key, Value value, ValueSpan subscripts);
     // Writes a command's by-reference argument back: the variable it names
@@ -366,6 +371,9 @@ class TZelmont {
     void importFunction(std::string_view name, const std::string& library, const std::string& signature);
 
     const RuntimeProfile& profile_;
+    // Declared before everything that holds keys or lists made from them.
+    NameTable names_;
+    VarListClock varClock_;
     std::vector<std::string> code_;
     DecodedList decoded_;
     std::vector<std::pair<NameKey, Value>> constants_;

@@ -214,7 +214,7 @@ const RuntimeProfile& VellocProfile() {
         // What every windowed program finds from the start: the variable
         // "canclose" and the main-form object under "mainform".
         p.prepare = [](TZelmont& interpreter) {
-            interpreter.AssignLocal(NameKey("canclose"), Value("1"), {});
+            interpreter.AssignLocal(interpreter.Key("canclose"), Value("1"), {});
             MakeMainFormObject(interpreter);
         };
         p.runtimeError = [](TZelmont& interpreter, int64_t line, const std::string& message) {

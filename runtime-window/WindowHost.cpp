@@ -60,7 +60,7 @@ void WindowHost::runHandler(const std::string& handler, TZel_ObjectBase* sender)
 
 bool WindowHost::canClose() const {
     if (!interpreter) return true;
-    TVarNode* node = interpreter->FindVisible(NameKey("canclose"));
+    TVarNode* node = interpreter->FindVisible("canclose");
     if (!node) return true;
     return node->value.str() != "0" && interpreter->finished();
 }

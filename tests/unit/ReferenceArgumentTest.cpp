@@ -157,12 +157,12 @@ TEST_F(ReferenceArguments, ARunTimeErrorOrAHostFailureInTheBodyLeavesNoReference
         EXPECT_EQ(peeked[0].subscripts, std::vector<std::string>{"1"});
         // The program stopped before its last line; a handler run afterwards
         // gets its own reference and writes its own variable.
-        EXPECT_EQ(z.FindVisible(NameKey("b"))->value.str(), "2");
-        InvocationResult r = z.InvokeCode(z.FindVisible(NameKey("after"))->value.str());
+        EXPECT_EQ(z.FindVisible("b")->value.str(), "2");
+        InvocationResult r = z.InvokeCode(z.FindVisible("after")->value.str());
         EXPECT_TRUE(r.completed);
         ASSERT_EQ(peeked.size(), 2u);
         EXPECT_EQ(peeked[1].name, "b");
-        EXPECT_EQ(z.FindVisible(NameKey("b"))->value.str(), "3");
+        EXPECT_EQ(z.FindVisible("b")->value.str(), "3");
         EXPECT_EQ(z.system().referenceStack.size(), 0u);
     }
 }

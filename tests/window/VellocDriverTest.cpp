@@ -445,13 +445,13 @@ TEST_F(Folder, TheMainWindowAsksTheScriptThroughMainForm) {
             std::this_thread::sleep_for(5ms);
         }
         ASSERT_NE(host.interpreter, nullptr);
-        auto asked = [&] { return host.interpreter->FindVisible(NameKey("asked"))->value.str(); };
+        auto asked = [&] { return host.interpreter->FindVisible("asked")->value.str(); };
         EXPECT_TRUE(window.isVisible());
         window.close();
         EXPECT_TRUE(window.isVisible());
         EXPECT_FALSE(host.closing);
         EXPECT_EQ(asked(), "1");
-        host.interpreter->AssignGlobal(NameKey("canclose"), Value("1"), {});
+        host.interpreter->AssignGlobal(host.interpreter->Key("canclose"), Value("1"), {});
         window.close();
         EXPECT_FALSE(window.isVisible());
         EXPECT_TRUE(host.closing);

@@ -63,12 +63,12 @@ class WindowedRun {
     }
     // A variable's value as UTF-8, or "<none>".
     std::string var(const char* name) {
-        TVarNode* node = interpreter_->FindVisible(NameKey(name));
+        TVarNode* node = interpreter_->FindVisible(name);
         return node ? Cp932ToUtf8(node->value.str()) : "<none>";
     }
     // The live instance whose object number a variable holds, as T.
     template <typename T> T* object(const char* name) {
-        TVarNode* node = interpreter_->FindVisible(NameKey(name));
+        TVarNode* node = interpreter_->FindVisible(name);
         int64_t number;
         if (!node || !node->value.integerText(number)) return nullptr;
         auto& instances = interpreter_->system().instances;
@@ -132,7 +132,7 @@ inline std::string HandlerText(const std::string& body) {
     auto code = CompileWindowed("h = {\n" + body + "\n}\n");
     TZelmont interpreter(std::move(code), VellocProfile());
     interpreter.Run();
-    TVarNode* node = interpreter.FindVisible(NameKey("h"));
+    TVarNode* node = interpreter.FindVisible("h");
     return node ? node->value.str() : std::string();
 }
 

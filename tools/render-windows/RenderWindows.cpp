@@ -61,7 +61,7 @@ bool save(QWidget& window, const QString& folder, const char* name) {
 
 // The live instance a variable of the program holds, as T.
 template <typename T> T* objectOf(TZelmont& interpreter, const char* name) {
-    TVarNode* node = interpreter.FindVisible(NameKey(name));
+    TVarNode* node = interpreter.FindVisible(name);
     int64_t number;
     if (!node || !node->value.integerText(number)) return nullptr;
     auto it = interpreter.system().instances.find(number);
