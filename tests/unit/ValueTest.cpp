@@ -2,6 +2,7 @@
 // cached forms staying true to the text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/CommaList.h"
@@ -173,6 +174,44 @@ static void CheckHashWritesAgainstModel(const std::vector<std::string>& keys, in
 TEST(Value, RandomHashWritesAgreeWithAPlainLineModel) {
     CheckHashWritesAgainstModel({"a", "B", "b", "word", "WORD", "k1", "k2", "k3", "k4", "long key"}, 20000);
     CheckHashWritesAgainstModel({"a", "x=y", "b", "x"}, 3000);
+}
+
+// Many distinct keys, written again in random order and in other cases, read
+// (present and absent) and checked against a model of the order of the lines:
+// the index grows, drops removed slots and survives compaction.
+TEST(Value, ManyKeysRewrittenInRandomOrderKeepTheirLines) {
+    uint32_t seed = 777;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    const int keys = 3000;
+    std::vector<std::pair<uint64_t, std::string>> model(keys); // (order written, value); 0 never written
+    uint64_t order = 0;
+    Value v;
+    for (int step = 0; step < 40000; ++step) {
+        int k = static_cast<int>(next() % keys);
+        std::string key = (next() % 2 ? "Key" : "kEY") + std::to_string(k);
+        if (next() % 3 == 0) {
+            ASSERT_EQ(v.readKey(key).str(), model[static_cast<size_t>(k)].second) << "step " << step;
+            ASSERT_EQ(v.readKey("absent" + std::to_string(k)).str(), "");
+            continue;
+        }
+        std::string value = std::to_string(next());
+        model[static_cast<size_t>(k)] = {++order, value};
+        if (step % 2)
+            v.writeKey(key, Value(value));
+        else
+            v.writeKey(key, Value::FromInteger(std::stoll(value)));
+    }
+    std::vector<std::pair<uint64_t, int>> written;
+    for (int k = 0; k < keys; ++k)
+        if (model[static_cast<size_t>(k)].first) written.emplace_back(model[static_cast<size_t>(k)].first, k);
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(v.lineCount(), written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        std::string line = v.readLine(static_cast<int64_t>(i)).str();
+        std::string suffix =
+            std::to_string(written[i].second) + "=" + model[static_cast<size_t>(written[i].second)].second;
+        ASSERT_EQ(line.substr(3), suffix) << "line " << i;
+    }
 }
 
 TEST(Value, ElementValuesWithLineBreaksBecomeSeveralLines) {
