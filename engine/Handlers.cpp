@@ -202,6 +202,46 @@ void TZelmont::fuseGroups(size_t from) {
             }
         }
     }
+    for (size_t i = from; i < decoded_.size(); ++i) fuseParkedArguments(i);
+}
+
+namespace {
+
+// The word of a single-word exp line, or null.
+const WordInfo* SingleWordOf(const DecodedLine& d) {
+    return d.tag == Tag::exp && d.singleWord ? &d.postfix->items[0].word : nullptr;
+}
+
+bool IsArgZero(const DecodedLine& d) {
+    return d.tag == Tag::arg && d.form == ArgZero;
+}
+
+} // namespace
+
+void TZelmont::fuseParkedArguments(size_t i) {
+    // n times exp:<word> arg:0 gvr:%sys%, then n times exp:%sys% arg:0. A
+    // word that is itself a parked value would change what the later ones
+    // take, so it ends the run.
+    constexpr size_t kMost = DecodedLine::kParkedMost;
+    size_t n = 0;
+    for (; n < kMost; ++n) {
+        size_t at = i + 3 * n;
+        if (at + 2 >= decoded_.size()) break;
+        const WordInfo* w = SingleWordOf(decoded_[at]);
+        const DecodedLine& park = decoded_[at + 2];
+        if (!w || w->kind == WordInfo::SysPop || !IsArgZero(decoded_[at + 1]) ||
+            (park.tag != Tag::gvr && park.tag != Tag::lvr) || park.form != TargetSys)
+            break;
+    }
+    if (n == 0) return;
+    size_t back = i + 3 * n;
+    if (back + 2 * n > decoded_.size()) return;
+    for (size_t k = 0; k < n; ++k) {
+        const WordInfo* w = SingleWordOf(decoded_[back + 2 * k]);
+        if (!w || w->kind != WordInfo::SysPop || !IsArgZero(decoded_[back + 2 * k + 1])) return;
+    }
+    decoded_[i].fuse = DecodedLine::FuseParked;
+    decoded_[i].parkedCount = static_cast<uint8_t>(n);
 }
 
 int64_t TZelmont::findReturnTarget(int64_t from) {
@@ -497,6 +537,25 @@ struct Handlers {
         f.currentLine += 1;
     }
 
+    // A call's one-word arguments (see FuseParked): each word is read as its
+    // exp line would read it, and the values go to the main stack in the
+    // order the exp:%sys% lines would take them off the system stack. Reading
+    // a word changes nothing, so a word that does not read this way leaves the
+    // lines to run one by one.
+    static bool parkedArguments(TZelmont& z, DecodedLine& l) {
+        TZelBase& f = z.frame();
+        const size_t n = l.parkedCount;
+        size_t at = static_cast<size_t>(f.currentLine);
+        if (!f.mainStack.empty() || at + 5 * n > z.decoded_.size()) return false;
+        Value v[DecodedLine::kParkedMost];
+        for (size_t k = 0; k < n; ++k)
+            if (!z.readSingleWord(z.decoded_[at + 3 * k].postfix->items[0].word, v[k])) return false;
+        for (size_t k = n; k-- > 0;) f.mainStack.append(std::move(v[k]));
+        f.result.clear();
+        f.currentLine += static_cast<int64_t>(5 * n - 1);
+        return true;
+    }
+
     // The frequent shapes first, each in a helper of its own, so that this
     // entry stays small; everything else goes the general way.
     static void Exe_Exp(TZelmont& z, DecodedLine& l) {
@@ -504,6 +563,7 @@ struct Handlers {
             if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseArg) &&
                 singleWordGroup(z, l))
                 return;
+            if (l.fuse == DecodedLine::FuseParked && parkedArguments(z, l)) return;
         } else if (l.foreachHead) {
             if (foreachRound(z)) return;
         }

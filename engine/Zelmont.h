@@ -71,8 +71,13 @@ struct DecodedLine {
     // exp+arg+jmp (when the main stack is empty, so the value is the one taken).
     // exp+arg:return (the value returned, then the blocks left and the call
     // ended when the body's closing line follows) runs in one step too.
-    enum Fuse : uint8_t { FuseNone, FuseArg, FuseAssign, FuseJump, FuseReturn };
+    // FuseParked heads a call's arguments when each is one word: n groups
+    // exp+arg+gvr:%sys% (each value parked) and the n exp:%sys%+arg pairs that
+    // take them back to the main stack, last parked first.
+    enum Fuse : uint8_t { FuseNone, FuseArg, FuseAssign, FuseJump, FuseReturn, FuseParked };
     uint8_t fuse = FuseNone;
+    uint8_t parkedCount = 0; // FuseParked: the number of arguments
+    static constexpr size_t kParkedMost = 8;
     // "x = x + y" with y a literal or a plain name: appends in place when it
     // concatenates, so building a text in a loop costs what is added.
     bool appendsToTarget = false;
@@ -318,6 +323,7 @@ class TZelmont {
     void closeOpenBlocks(TZelBase& f);
     void decodeAll(size_t from);
     void fuseGroups(size_t from);
+    void fuseParkedArguments(size_t i);
     bool appendInPlace(DecodedLine& expLine, DecodedLine& assignLine);
     void registerCommands();
     void registerClasses();
