@@ -261,7 +261,7 @@ class LineItem {
     }
     void setInline(std::string_view text) {
         std::memset(raw_, 0, sizeof raw_);
-        std::memcpy(raw_, text.data(), text.size());
+        if (!text.empty()) std::memcpy(raw_, text.data(), text.size());
         raw_[15] = static_cast<uint8_t>(text.size());
     }
     const Value& shared() const { return *std::launder(reinterpret_cast<const Value*>(raw_)); }
