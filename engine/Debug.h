@@ -10,7 +10,8 @@
 //             - the fused groups (exp+arg, exp+arg+gvr/lvr/jmp, arg+gvr/lvr,
 //               exp+arg:return with the closing line, the prm lines after a
 //               call, the start of each foreach round, a call's one-word
-//               arguments parked on %sys% and taken back);
+//               arguments parked on %sys% and taken back, a call's result
+//               parked and taken back for its assignment);
 //             - the numeric plans and the in-place "x = x + ..." append chain;
 //             - the single-word reading of exp lines and ExpandStr's shortcuts
 //               (one word, one element), and the general evaluator's own

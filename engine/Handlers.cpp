@@ -158,6 +158,19 @@ void TZelmont::decodeAll(size_t from) {
     fuseGroups(from);
 }
 
+namespace {
+
+// The word of a single-word exp line, or null.
+const WordInfo* SingleWordOf(const DecodedLine& d) {
+    return d.tag == Tag::exp && d.singleWord ? &d.postfix->items[0].word : nullptr;
+}
+
+bool IsArgZero(const DecodedLine& d) {
+    return d.tag == Tag::arg && d.form == ArgZero;
+}
+
+} // namespace
+
 void TZelmont::fuseGroups(size_t from) {
     if (Debug::Enabled(Debug::Trace) || plain_) return; // every line runs (and is traced) on its own
     for (size_t i = from; i + 1 < decoded_.size(); ++i) {
@@ -203,20 +216,19 @@ void TZelmont::fuseGroups(size_t from) {
         }
     }
     for (size_t i = from; i < decoded_.size(); ++i) fuseParkedArguments(i);
+    // A call's result parked and taken back for its assignment:
+    // arg:0 gvr:%sys% exp:%sys% arg:0 gvr/lvr.
+    for (size_t i = from; i + 4 < decoded_.size(); ++i) {
+        DecodedLine& d = decoded_[i];
+        const DecodedLine& park = decoded_[i + 1];
+        const WordInfo* back = SingleWordOf(decoded_[i + 2]);
+        const Tag target = decoded_[i + 4].tag;
+        d.reparks = d.fuse == DecodedLine::FuseAssign && IsArgZero(d) &&
+                    (park.tag == Tag::gvr || park.tag == Tag::lvr) && park.form == TargetSys && back &&
+                    back->kind == WordInfo::SysPop && IsArgZero(decoded_[i + 3]) &&
+                    (target == Tag::gvr || target == Tag::lvr);
+    }
 }
-
-namespace {
-
-// The word of a single-word exp line, or null.
-const WordInfo* SingleWordOf(const DecodedLine& d) {
-    return d.tag == Tag::exp && d.singleWord ? &d.postfix->items[0].word : nullptr;
-}
-
-bool IsArgZero(const DecodedLine& d) {
-    return d.tag == Tag::arg && d.form == ArgZero;
-}
-
-} // namespace
 
 void TZelmont::fuseParkedArguments(size_t i) {
     // n times exp:<word> arg:0 gvr:%sys%, then n times exp:%sys% arg:0. A
@@ -329,6 +341,14 @@ struct Handlers {
                 // arg:0 + gvr/lvr: the value taken is the one just appended.
                 Value v = std::move(f.result);
                 f.result.clear();
+                if (l.reparks) {
+                    // Parked on %sys% and taken back at once: the value
+                    // goes to the assignment after the four lines.
+                    f.currentLine += 4;
+                    DecodedLine& t = z.decoded_[static_cast<size_t>(f.currentLine)];
+                    assignValue(z, t, t.tag == Tag::gvr, std::move(v));
+                    return;
+                }
                 f.currentLine += 1;
                 assignValue(z, z.decoded_[static_cast<size_t>(f.currentLine)],
                             z.decoded_[static_cast<size_t>(f.currentLine)].tag == Tag::gvr, std::move(v));

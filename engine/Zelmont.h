@@ -83,6 +83,9 @@ struct DecodedLine {
     bool appendsToTarget = false;
     // The expression is one variable, literal or parked value.
     bool singleWord = false;
+    // An arg:0+gvr/lvr:%sys% line whose value is taken back at once by
+    // exp:%sys%+arg:0 for the gvr/lvr after them: the value goes there.
+    bool reparks = false;
     // The first of the twelve lines that begin each round of a foreach loop
     // (test the counter, read the list's line into the loop variable, count
     // on): the round's start runs in one step.
