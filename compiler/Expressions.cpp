@@ -506,11 +506,13 @@ void TCompilerCore::compileAssignment(Cursor& c, const std::string& target,
             return;
         }
     }
+    // The subscripts are compiled as expressions from the text as written:
+    // their names are lowered there, and their string literals keep their case.
     std::string base = lt, subscripts;
-    const size_t open = lt.find('[');
-    if (open != std::string::npos && lt.back() == ']') {
-        base = lt.substr(0, open);
-        subscripts = lt.substr(open + 1, lt.size() - open - 2);
+    const size_t open = target.find('[');
+    if (open != std::string::npos && target.back() == ']') {
+        base = LowerText(target.substr(0, open));
+        subscripts = target.substr(open + 1, target.size() - open - 2);
     }
     if (base.empty()) {
         error(SJIS("`%s`は宣言されていません。(未定義の識別子`%s`)"), {"=", "="});
