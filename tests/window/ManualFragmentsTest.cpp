@@ -56,15 +56,7 @@ TEST(ManualFragments, WindowedCodeCompilesWithoutDiagnostics) {
     ASSERT_GE(fragments.size(), 3u);
     for (const Fragment& fragment : fragments) {
         std::string diagnostics;
-        std::vector<std::string> code;
-        TSyntax syntax(VellocProfile());
-        syntax.SetDiagnosticsSink([&](const TErrorList& list) { diagnostics += Cp932ToUtf8(list.Text()); });
-        std::string source;
-        for (char c : Utf8ToCp932(fragment.text)) {
-            if (c == '\n') source += '\r';
-            source += c;
-        }
-        syntax.Compile(code, source);
+        const std::vector<std::string> code = test::CompileWindowed(fragment.text, &diagnostics);
         EXPECT_TRUE(diagnostics.empty()) << fragment.where << ":\n" << diagnostics;
         EXPECT_FALSE(code.empty()) << fragment.where << ": no code was made";
     }
@@ -74,10 +66,7 @@ TEST(ManualFragments, WindowedCodeCompilesWithoutDiagnostics) {
 // above can fail.
 TEST(ManualFragments, AWrongFragmentIsReported) {
     std::string diagnostics;
-    std::vector<std::string> code;
-    TSyntax syntax(VellocProfile());
-    syntax.SetDiagnosticsSink([&](const TErrorList& list) { diagnostics += Cp932ToUtf8(list.Text()); });
-    syntax.Compile(code, Utf8ToCp932("var b = CButton.create()\r\nnosuchcommand(b)\r\n"));
+    test::CompileWindowed("var b = CButton.create()\nnosuchcommand(b)\n", &diagnostics);
     EXPECT_FALSE(diagnostics.empty());
 }
 

@@ -26,7 +26,9 @@
 namespace velloc::test {
 
 // source is UTF-8 with LF line ends; compiled with the windowed profile.
-inline std::vector<std::string> CompileWindowed(const std::string& source) {
+// The diagnostics, if any, go to *diagnostics (UTF-8) when it is given.
+inline std::vector<std::string> CompileWindowed(const std::string& source,
+                                                std::string* diagnostics = nullptr) {
     std::string sjis = Utf8ToCp932(source);
     std::string crlf;
     for (char c : sjis) {
@@ -35,7 +37,9 @@ inline std::vector<std::string> CompileWindowed(const std::string& source) {
     }
     std::vector<std::string> code;
     TSyntax syntax(VellocProfile());
-    syntax.SetDiagnosticsSink([](const TErrorList&) {});
+    syntax.SetDiagnosticsSink([diagnostics](const TErrorList& list) {
+        if (diagnostics) *diagnostics += Cp932ToUtf8(list.Text());
+    });
     syntax.Compile(code, crlf);
     return code;
 }
