@@ -9,15 +9,18 @@
 //           It switches off, in the interpreter:
 //             - the fused groups (exp+arg, exp+arg+gvr/lvr/jmp, arg+gvr/lvr,
 //               exp+arg:return with the closing line, the prm lines after a
-//               call, the start of each foreach round, a call's one-word
-//               arguments parked on %sys% and taken back, a call's result
-//               parked and taken back for its assignment);
+//               function's or a method's call, bound by position into the
+//               names of the new frame's list laid out at once, the start of
+//               each foreach round, a call's one-word arguments parked on
+//               %sys% and taken back, a call's result parked and taken back
+//               for its assignment);
 //             - the numeric plans and the in-place "x = x + ..." append chain;
 //             - the single-word reading of exp lines and ExpandStr's shortcuts
 //               (one word, one element), and the general evaluator's own
 //               single-word and "a b op" shapes: every item goes through the
 //               evaluation stack;
-//             - the lookup caches of words and assignment targets, the cached
+//             - the lookup caches of words and assignment targets (the place
+//               found in the current list included), the cached
 //               command or function of a cmd line, the member found by a
 //               member call line and the return target of an arg:return line
 //               (each resolved anew every time);

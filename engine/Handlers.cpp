@@ -391,7 +391,7 @@ struct Handlers {
         }
         // "receiver.member" that names no command or function: a member call.
         if (l.memberSite) {
-            z.callMember(l.memberSite->receiver, l.memberSite->member, nullptr, l.memberSite.get());
+            memberCall(z, l);
             return;
         }
         const std::string& t = l.operand;
@@ -406,10 +406,19 @@ struct Handlers {
                 site.word = ReceiverWordOf(site.receiverFolded);
                 site.receiverKey = z.Key(site.receiver);
             }
-            z.callMember(l.memberSite->receiver, l.memberSite->member, nullptr, l.memberSite.get());
+            memberCall(z, l);
             return;
         }
         z.CallTarget(l.operand);
+    }
+
+    // A member call through the line's site; a script method's prm lines
+    // are bound at once, as a function's are.
+    static void memberCall(TZelmont& z, DecodedLine& l) {
+        const TZelBase* caller = z.system_.current();
+        z.callMember(l.memberSite->receiver, l.memberSite->member, nullptr, l.memberSite.get());
+        const TZelBase* now = z.system_.current();
+        if (now && now != caller && now->isCall && !z.aborted_) bindParameters(z);
     }
 
     static bool levelOperand(TZelmont& z, DecodedLine& l) {
@@ -735,10 +744,33 @@ struct Handlers {
         z.touchTables();
     }
 
-    // The parameter lines that open a body just called, run at once.
+    // The parameter lines that open a body just called, run at once: the
+    // new frame's list gets the parameters' names in one step and each
+    // argument goes to its place, as the lines one by one would bind them.
+    // Too few arguments, a frame that is not new and a body with very many
+    // parameters leave the lines to run one by one (an error then names the
+    // right line).
     static void bindParameters(TZelmont& z) {
         if (z.tracing_ || z.plain_) return;
         TZelBase& f = z.frame();
+        const size_t first = static_cast<size_t>(f.currentLine + 1);
+        if (first >= z.decoded_.size() || z.decoded_[first].tag != Tag::prm) return;
+        const ParameterLayout& layout = parameterLayout(z, first);
+        TVarList& list = f.variables;
+        if (layout.fits && f.mainStack.size() >= layout.bindings.size() && list.size() == 0 &&
+            f.openBlocks.empty()) {
+            list.addFresh(layout.names.data(), layout.names.size());
+            for (const ParameterLayout::Binding& b : layout.bindings) {
+                TVarNode& node = list.at(b.place);
+                node.value = f.mainStack.takeFront();
+                if (b.reference) {
+                    node.isReference = true;
+                    node.referencedName = z.system_.referenceStack.pop().str();
+                }
+            }
+            f.currentLine += layout.lines;
+            return;
+        }
         for (;;) {
             size_t next = static_cast<size_t>(f.currentLine + 1);
             if (next >= z.decoded_.size() || z.decoded_[next].tag != Tag::prm) return;
@@ -746,6 +778,31 @@ struct Handlers {
             Exe_Prm(z, z.decoded_[next]);
             if (z.aborted_) return;
         }
+    }
+
+    // The layout of the prm lines from first on, made when the body is
+    // first called and again after appended lines were removed.
+    static const ParameterLayout& parameterLayout(TZelmont& z, size_t first) {
+        std::unique_ptr<ParameterLayout>& kept = z.decoded_[first].parameters;
+        if (kept && kept->epoch == z.linesEpoch_) return *kept;
+        if (!kept) kept = std::make_unique<ParameterLayout>();
+        ParameterLayout& layout = *kept;
+        layout = ParameterLayout{};
+        layout.epoch = z.linesEpoch_;
+        size_t end = first;
+        for (; end < z.decoded_.size() && z.decoded_[end].tag == Tag::prm; ++end) {
+            const DecodedLine& l = z.decoded_[end];
+            if (l.form == PrmEmpty) continue;
+            const auto known = std::find(layout.names.begin(), layout.names.end(), l.name.hash);
+            const size_t place = static_cast<size_t>(known - layout.names.begin());
+            if (known == layout.names.end()) layout.names.push_back(l.name.hash);
+            layout.bindings.push_back(
+                {static_cast<uint8_t>(std::min<size_t>(place, UINT8_MAX)), l.form == PrmReference});
+        }
+        layout.lines = static_cast<uint32_t>(end - first);
+        // Lines appended later could lengthen a run that reaches the last line.
+        layout.fits = layout.names.size() <= TVarList::kFewNames && end < z.decoded_.size();
+        return layout;
     }
 
     static void Exe_Prm(TZelmont& z, DecodedLine& l) {

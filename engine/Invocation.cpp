@@ -19,6 +19,7 @@ size_t TZelmont::appendLines(std::string_view code) {
 void TZelmont::removeAppendedLines() {
     NestedRun run = std::move(nestedRuns_.back());
     nestedRuns_.pop_back();
+    ++linesEpoch_;
     if (run.copied) {
         // A header end line inside the appended code cut the list's head:
         // put the whole list back as it was.

@@ -4,10 +4,6 @@
 
 namespace velloc {
 
-namespace {
-constexpr size_t kIndexThreshold = 12;
-}
-
 NameKey NameTable::Key(std::string_view name) {
     NameKey key;
     LowerTextInto(name, key.folded);
@@ -16,14 +12,14 @@ NameKey NameTable::Key(std::string_view name) {
     return key;
 }
 
-TVarNode* TVarList::findLocal(const NameKey& key) const {
+size_t TVarList::indexOf(size_t identity) const {
     if (index_) {
-        auto it = index_->find(key.hash);
-        return it == index_->end() ? nullptr : it->second;
+        auto it = index_->find(identity);
+        return it == index_->end() ? used_ : it->second;
     }
     for (size_t i = 0; i < used_; ++i)
-        if (entries_[i].hash == key.hash) return &entries_[i].slot->node;
-    return nullptr;
+        if (entries_[i].hash == identity) return i;
+    return used_;
 }
 
 TVarNode* TVarList::findVisible(const NameKey& key, const TVarList** holder) const {
@@ -34,6 +30,20 @@ TVarNode* TVarList::findVisible(const NameKey& key, const TVarList** holder) con
         }
     }
     return nullptr;
+}
+
+TVarNode* TVarList::findVisibleAndCache(const NameKey& key, LookupCache& cache) const {
+    uint32_t slot = cache.slot; // a place in another list, tried again next time
+    TVarNode* node = nullptr;
+    const size_t here = indexOf(key.hash);
+    if (here < used_) {
+        node = &entries_[here].slot->node;
+        slot = static_cast<uint32_t>(here);
+    } else if (outer) {
+        node = outer->findVisible(key);
+    }
+    if (node) cache = LookupCache{this, serial, clock->changes, node, slot};
+    return node;
 }
 
 TVarNode* TVarList::add(const NameKey& key) {
@@ -47,12 +57,25 @@ TVarNode* TVarList::add(const NameKey& key) {
     e.hash = key.hash;
     TVarNode* node = &e.slot->node;
     if (index_) {
-        index_->emplace(key.hash, node);
-    } else if (used_ > kIndexThreshold) {
-        index_ = std::make_unique<std::unordered_map<size_t, TVarNode*>>();
-        for (size_t i = 0; i < used_; ++i) index_->emplace(entries_[i].hash, &entries_[i].slot->node);
+        index_->emplace(key.hash, used_ - 1);
+    } else if (used_ > kFewNames) {
+        index_ = std::make_unique<std::unordered_map<size_t, size_t>>();
+        for (size_t i = 0; i < used_; ++i) index_->emplace(entries_[i].hash, i);
     }
     return node;
+}
+
+void TVarList::addFresh(const size_t* identities, size_t count) {
+    // What count calls of add would do to an empty list: the names in
+    // order, a new serial, and no change for the lists above (this is the
+    // current list; add counts a change only for a list that is not).
+    if (clock) {
+        serial = ++clock->nextSerial;
+        if (this != clock->top) ++clock->changes;
+    }
+    while (entries_.size() < count) entries_.push_back(Entry{0, std::make_unique<Slot>()});
+    for (size_t i = 0; i < count; ++i) entries_[i].hash = identities[i];
+    used_ = count;
 }
 
 void TVarList::clear() {

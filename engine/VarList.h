@@ -69,12 +69,18 @@ struct VarListClock {
 
 // Where a name was found the last time a line looked it up: valid while the
 // same list (in the same use) is current and no list below it has gained a
-// name since.
+// name since. A name found in the current list itself also leaves its place
+// in that list (slot): a later lookup from any list that holds the same name
+// in that place finds it there, since a lookup searches the current list
+// first and a list holds each name once. So a function's lines find its
+// parameters and locals again in the frame of its next call.
 struct LookupCache {
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     const TVarList* list = nullptr;
     uint64_t serial = 0;
     uint64_t changes = 0;
     TVarNode* node = nullptr;
+    uint32_t slot = kNoSlot;
 };
 
 class TVarList {
@@ -95,16 +101,28 @@ class TVarList {
         if (!clock->caching) return findVisible(key);
         if (cache.list == this && cache.serial == serial && cache.changes == clock->changes)
             return cache.node;
-        TVarNode* node = findVisible(key);
-        if (node) cache = LookupCache{this, serial, clock->changes, node};
-        return node;
+        if (cache.slot < used_ && entries_[cache.slot].hash == key.hash) {
+            TVarNode* node = &entries_[cache.slot].slot->node;
+            cache = LookupCache{this, serial, clock->changes, node, cache.slot};
+            return node;
+        }
+        return findVisibleAndCache(key, cache);
     }
-    TVarNode* findLocal(const NameKey& key) const;
+    TVarNode* findLocal(const NameKey& key) const {
+        const size_t i = indexOf(key.hash);
+        return i < used_ ? &entries_[i].slot->node : nullptr;
+    }
     // Searches this list, then each outer list in turn; holder, when given,
     // receives the list that holds the variable found.
     TVarNode* findVisible(const NameKey& key, const TVarList** holder = nullptr) const;
     // Adds a variable; an existing one of that name stays and is returned.
     TVarNode* add(const NameKey& key);
+    // Gives an empty list the names of identities[0..count) at once, each
+    // distinct and in that order, as adding them one by one would: each name's
+    // variable is then at(i). For at most kFewNames names.
+    static constexpr size_t kFewNames = 12;
+    void addFresh(const size_t* identities, size_t count);
+    TVarNode& at(size_t i) { return entries_[i].slot->node; }
     void clear();
     size_t size() const { return used_; }
     template <typename F> void forEach(F&& f) const {
@@ -122,10 +140,13 @@ class TVarList {
         size_t hash;
         std::unique_ptr<Slot> slot;
     };
+    // The place of the name of this identity, or used_ when the list has none.
+    size_t indexOf(size_t identity) const;
+    TVarNode* findVisibleAndCache(const NameKey& key, LookupCache& cache) const;
     std::vector<Entry> entries_;
     size_t used_ = 0;
-    // Built once the list grows past a handful of names.
-    std::unique_ptr<std::unordered_map<size_t, TVarNode*>> index_;
+    // Identity to place, built once the list grows past kFewNames names.
+    std::unique_ptr<std::unordered_map<size_t, size_t>> index_;
 };
 
 } // namespace velloc

@@ -54,6 +54,24 @@ struct MemberSite {
     bool field = false;           // found is a field (read or written in place)
 };
 
+// The prm lines that open a function's body, as its calls bind them: the
+// distinct names in the order they are first bound, which is how the new
+// frame's list is laid out at once, and for each line that takes an argument
+// the place of its name in that list and whether it binds a reference.
+// Worked out at the body's first call and kept on its first prm line while
+// the lines after it stay the same (see TZelmont::linesEpoch_).
+struct ParameterLayout {
+    struct Binding {
+        uint8_t place;
+        bool reference;
+    };
+    uint32_t lines = 0;            // prm lines, those that take nothing included
+    std::vector<size_t> names;     // identities, in the order the lines first bind them
+    std::vector<Binding> bindings; // in line order
+    bool fits = false;             // few enough names to lay out at once
+    uint64_t epoch = 0;
+};
+
 // One instruction line, decoded the first time the list is loaded.
 struct DecodedLine {
     Tag tag = Tag::Unknown;
@@ -94,7 +112,8 @@ struct DecodedLine {
     uint32_t cacheStamp = 0;
     RegisteredCommand cachedCommand;
     int64_t cachedFunctionLine = -1;
-    std::unique_ptr<MemberSite> memberSite; // a cmd line naming "receiver.member"
+    std::unique_ptr<MemberSite> memberSite;      // a cmd line naming "receiver.member"
+    std::unique_ptr<ParameterLayout> parameters; // the first prm line of a body that was called
 };
 
 // The decoded lines. Each line keeps its place in memory, so that lines
@@ -435,6 +454,11 @@ class TZelmont {
     // one's index; removeAppendedLines takes the latest run's lines off.
     size_t appendLines(std::string_view code);
     void removeAppendedLines();
+    // Counts removals of appended lines: a line's successors change only
+    // then (appending adds lines after the last one, and a body's prm lines
+    // are laid out only when a line that is no prm line ends them), so a
+    // ParameterLayout made in the same epoch still describes its lines.
+    uint64_t linesEpoch_ = 1;
     // Runs a captured block (member "call") as a block of its own: the block
     // takes the caller's main stack and gives its result back; an error in it
     // ends the program as any error does.
