@@ -27,9 +27,10 @@
 //             - the number-range test that lets the collector skip a variable;
 //             - blocks run in the frame they were entered in until they
 //               declare a name: every block gets a frame of its own;
-//             - the stored forms of array elements: an element written stores
-//               its text (not the number or the value it was written as) and
-//               an element read is a new text.
+//             - the stored forms of array and hash elements: an element
+//               written stores its text (not the number or the value it was
+//               written as; a hash element the text line "key=value") and an
+//               element read is a new text.
 //           Values keep their own forms (a number once read, the line list of
 //           an array): they are the representation of a value, not a
 //           shortcut of the run loop.

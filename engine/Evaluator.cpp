@@ -56,7 +56,7 @@ Value TZelmont::ReadElement(const Value& whole, ValueSpan subs, uint8_t* kind) {
             return whole.readLine(k, !plain_);
         }
         if (kind) *kind = TVarNode::Hash;
-        return whole.readKey(subs[0].str());
+        return whole.readKey(subs[0].str(), !plain_);
     }
     case 2: {
         int64_t r, c;
@@ -337,8 +337,8 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
             if (!line || !line->number(n, isInt, out)) return -1;
         } else {
             node->kind = TVarNode::Hash;
-            std::string_view text;
-            if (!node->value.keyView(subscript.str(), text) || !ReadNumber(text, n, isInt, out)) return -1;
+            const LineItem* line = node->value.lineOfKey(subscript.str());
+            if (!line || !line->keyNumber(n, isInt, out)) return -1;
         }
         return isInt ? 0 : 1;
     };

@@ -56,6 +56,10 @@ LineItem::LineItem(std::string_view text) {
 
 LineItem::LineItem(std::string&& text) : LineItem(std::string_view(text)) {}
 
+bool LineItem::WideWhole(const Value::Payload* p) {
+    return p->numKnown && p->isInt && (p->ival <= -kPlainWhole || p->ival >= kPlainWhole);
+}
+
 LineItem LineItem::Of(const Value& v, bool keepForm) {
     LineItem item;
     const Value::Payload* p = v.p_;
@@ -66,13 +70,99 @@ LineItem LineItem::Of(const Value& v, bool keepForm) {
             item.setWhole(p->ival);
             return item;
         }
-        if (!p->lines && (!p->textValid || p->text.size() > kInline)) {
+        if (!p->lines && (!p->textValid || (p->text.size() > kInline && !WideWhole(p)))) {
             // A number not written out yet, or a long text: shared as it is.
             item.setShared(v);
             return item;
         }
     }
     return LineItem(std::string_view(v.str()));
+}
+
+namespace {
+
+// Whether a hash line can hold this key beside its value: the key of the line
+// is then the key itself (no "=") and the line stays one line (no line break).
+bool KeyStandsAlone(std::string_view key) {
+    for (char c : key)
+        if (c == '=' || c == '\r' || c == '\n') return false;
+    return true;
+}
+
+// Whether the text is the plain decimal form of n, a number of 32 bits
+// (compared digit by digit from the end).
+bool IsDecimalOf(const std::string& text, int64_t n) {
+    size_t size = text.size();
+    if (size == 0 || size > 11) return false;
+    const char* t = text.data();
+    size_t first = 0;
+    uint64_t rest = static_cast<uint64_t>(n);
+    if (n < 0) {
+        if (t[0] != '-') return false;
+        first = 1;
+        rest = 0 - rest;
+    }
+    for (size_t i = size; i-- > first;) {
+        if (t[i] != static_cast<char>('0' + rest % 10)) return false;
+        rest /= 10;
+        if (rest == 0) return i == first;
+    }
+    return false;
+}
+
+} // namespace
+
+LineItem LineItem::KeyLine(std::string_view key, const Value& v, bool keepForm) {
+    LineItem item;
+    const Value::Payload* p = v.p_;
+    if (keepForm && p && key.size() <= UINT32_MAX && KeyStandsAlone(key)) {
+        // A whole number, not written out yet or written in its plain digits
+        // (a counter that was also used as a text): its text holds no line break.
+        if (p->numKnown && p->isInt && p->ival >= INT32_MIN && p->ival <= INT32_MAX &&
+            (p->textValid ? IsDecimalOf(p->text, p->ival) : !p->lines)) {
+            if (key.size() <= kKeyInline) {
+                int32_t n = static_cast<int32_t>(p->ival);
+                std::memset(item.raw_, 0, sizeof item.raw_);
+                std::memcpy(item.raw_, &n, sizeof n);
+                if (!key.empty()) std::memcpy(item.raw_ + 4, key.data(), key.size());
+                item.raw_[14] = static_cast<uint8_t>(key.size());
+                item.raw_[15] = kKeyWhole;
+            } else {
+                item.setKeyed(key, v);
+            }
+            return item;
+        }
+        // Another number not written out yet.
+        if (!p->textValid && !p->lines && p->numKnown) {
+            item.setKeyed(key, v);
+            return item;
+        }
+        // A text that would not fit in place as a line is shared; a short
+        // one is copied into the line as before.
+        if (p->textValid && !WideWhole(p) && key.size() + 1 + p->text.size() > kInline &&
+            !HasLineBreak(p->text)) {
+            item.setKeyed(key, v);
+            return item;
+        }
+    }
+    const std::string& text = v.str();
+    std::string line;
+    line.reserve(key.size() + 1 + text.size());
+    line.append(key);
+    line.push_back('=');
+    line.append(text);
+    return LineItem(std::move(line));
+}
+
+void LineItem::setKeyed(std::string_view key, Value v) {
+    auto* block = static_cast<unsigned char*>(::operator new(sizeof(Value) + key.size()));
+    new (block) Value(std::move(v));
+    if (!key.empty()) std::memcpy(block + sizeof(Value), key.data(), key.size());
+    uint32_t size = static_cast<uint32_t>(key.size());
+    std::memset(raw_, 0, sizeof raw_);
+    std::memcpy(raw_, &block, sizeof block);
+    std::memcpy(raw_ + 8, &size, sizeof size);
+    raw_[15] = kKeyed;
 }
 
 void LineItem::setShared(Value v) {
@@ -96,6 +186,8 @@ void LineItem::copyFrom(const LineItem& o) {
         setShared(o.shared());
     } else if (o.tag() == kBlock) {
         setBlock(o.blockText());
+    } else if (o.tag() == kKeyed) {
+        setKeyed(o.key(), o.keyedShared());
     } else {
         std::memcpy(raw_, o.raw_, sizeof raw_);
     }
@@ -108,6 +200,10 @@ void LineItem::destroy() noexcept {
         const char* data;
         std::memcpy(&data, raw_, sizeof data);
         ::operator delete(const_cast<char*>(data));
+    } else if (tag() == kKeyed) {
+        unsigned char* block = keyedBlock();
+        std::launder(reinterpret_cast<Value*>(block))->~Value();
+        ::operator delete(block);
     }
 }
 
@@ -130,30 +226,55 @@ bool LineItem::textAt(std::string_view& out) const {
     return false;
 }
 
+namespace {
+
+bool WholeReading(int64_t value, Number& n, bool& isInt, int64_t& whole) {
+    whole = value;
+    n = static_cast<Number>(value);
+    isInt = true;
+    return true;
+}
+
+// The value part of a hash line: the text after its key and one more byte.
+std::string_view ValuePart(std::string_view line) {
+    return line.substr(std::min(line.size(), HashLineKey(line).size() + 1));
+}
+
+} // namespace
+
+bool LineItem::ValueReading(const Value& v, Number& n, bool& isInt, int64_t& whole) {
+    if (!v.number(n)) return false;
+    isInt = v.p_->isInt;
+    whole = v.p_->ival;
+    return true;
+}
+
 bool LineItem::number(Number& n, bool& isInt, int64_t& whole) const {
     uint8_t t = tag();
-    if (t == kWhole) {
-        std::memcpy(&whole, raw_, sizeof whole);
-        n = static_cast<Number>(whole);
-        isInt = true;
-        return true;
-    }
-    if (t == kShared) {
-        const Value& v = shared();
-        if (!v.number(n)) return false;
-        isInt = v.p_->isInt;
-        whole = v.p_->ival;
-        return true;
-    }
-    std::string_view text;
-    textAt(text);
-    return ReadNumber(text, n, isInt, whole);
+    if (t == kWhole) return WholeReading(wholeBits(), n, isInt, whole);
+    if (t == kShared) return ValueReading(shared(), n, isInt, whole);
+    std::string scratch;
+    return ReadNumber(text(scratch), n, isInt, whole);
+}
+
+std::string_view LineItem::keyedText(std::string& scratch) const {
+    if (tag() == kKeyed) return keyedShared().str();
+    FormatIntegerInto(keyWhole(), scratch);
+    return scratch;
 }
 
 std::string_view LineItem::text(std::string& scratch) const {
     std::string_view out;
     if (textAt(out)) return out;
     if (tag() == kShared) return shared().str();
+    if (keyed()) {
+        std::string digits;
+        std::string_view value = keyedText(digits);
+        scratch.assign(key());
+        scratch.push_back('=');
+        scratch.append(value);
+        return scratch;
+    }
     FormatIntegerInto(wholeBits(), scratch);
     return scratch;
 }
@@ -171,6 +292,11 @@ void LineItem::appendTo(std::string& out) const {
         out.append(blockText());
     } else if (t == kShared) {
         out.append(shared().str());
+    } else if (keyed()) {
+        out.append(key());
+        out.push_back('=');
+        std::string digits;
+        out.append(keyedText(digits));
     } else {
         std::string digits;
         FormatIntegerInto(wholeBits(), digits);
@@ -183,22 +309,42 @@ Value LineItem::value() const {
     if (t <= kInline) return Value(std::string_view(reinterpret_cast<const char*>(raw_), t));
     if (t == kBlock) return Value(blockText());
     if (t == kShared) return shared();
+    if (keyed()) {
+        std::string line;
+        text(line);
+        return Value(std::move(line));
+    }
     return Value::FromInteger(wholeBits());
 }
 
 std::string_view LineItem::key() const {
-    std::string_view t;
+    uint8_t t = tag();
+    if (t == kKeyWhole) return std::string_view(reinterpret_cast<const char*>(raw_ + 4), raw_[14]);
+    if (t == kKeyed) {
+        uint32_t size;
+        std::memcpy(&size, raw_ + 8, sizeof size);
+        return std::string_view(reinterpret_cast<const char*>(keyedBlock() + sizeof(Value)), size);
+    }
+    std::string_view text;
     // A number's text holds no "=", so its key is empty whether written out or not.
-    return textAt(t) ? HashLineKey(t) : std::string_view();
+    return textAt(text) ? HashLineKey(text) : std::string_view();
 }
 
-void LineItem::makeText() {
-    if (tag() <= kInline || tag() == kBlock) return;
-    if (tag() == kShared) {
-        shared().str();
-        return;
-    }
-    *this = LineItem(std::string_view(str()));
+Value LineItem::keyValue(bool keepForm) const {
+    uint8_t t = tag();
+    if (t == kKeyWhole && keepForm) return Value::FromInteger(keyWhole());
+    if (t == kKeyed && keepForm) return keyedShared();
+    std::string scratch;
+    if (keyed()) return Value(keyedText(scratch));
+    return Value(ValuePart(text(scratch)));
+}
+
+bool LineItem::keyNumber(Number& n, bool& isInt, int64_t& whole) const {
+    uint8_t t = tag();
+    if (t == kKeyWhole) return WholeReading(keyWhole(), n, isInt, whole);
+    if (t == kKeyed) return ValueReading(keyedShared(), n, isInt, whole);
+    std::string scratch;
+    return ReadNumber(ValuePart(text(scratch)), n, isInt, whole);
 }
 
 // --- LineStore -----------------------------------------------------------
@@ -216,7 +362,8 @@ void LineStore::joinInto(std::string& out) const {
     size_t total = 0;
     std::string_view t;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (dead.empty() || !dead[i]) total += (lines[i].textAt(t) ? t.size() : 16) + 2;
+        if (dead.empty() || !dead[i])
+            total += (lines[i].textAt(t) ? t.size() : lines[i].key().size() + 17) + 2;
     out.reserve(total);
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!dead.empty() && dead[i]) continue;
@@ -737,20 +884,11 @@ const LineItem* Value::lineAt(int64_t k) const {
     return &ls.lines[static_cast<size_t>(k)];
 }
 
-bool Value::keyView(std::string_view key, std::string_view& out) const {
-    if (!p_) return false;
+const LineItem* Value::lineOfKey(std::string_view key) const {
+    if (!p_) return nullptr;
     LineStore& ls = const_cast<LineStore&>(lines());
     int64_t i = ls.findKey(key);
-    if (i < 0) return false;
-    // Only the empty key finds a number's line; the view needs its text.
-    LineItem& item = ls.lines[static_cast<size_t>(i)];
-    std::string_view line;
-    if (!item.textAt(line)) {
-        item.makeText();
-        item.textAt(line);
-    }
-    out = line.substr(std::min(line.size(), HashLineKey(line).size() + 1));
-    return true;
+    return i < 0 ? nullptr : &ls.lines[static_cast<size_t>(i)];
 }
 
 Value Value::readLine(int64_t k, bool keepForm) const {
@@ -761,9 +899,9 @@ Value Value::readLine(int64_t k, bool keepForm) const {
     return Value(item->text(scratch));
 }
 
-Value Value::readKey(std::string_view key) const {
-    std::string_view text;
-    return keyView(key, text) ? Value(text) : Value();
+Value Value::readKey(std::string_view key, bool keepForm) const {
+    const LineItem* line = lineOfKey(key);
+    return line ? line->keyValue(keepForm) : Value();
 }
 
 Value Value::readCell(int64_t r, int64_t c) const {
@@ -806,16 +944,11 @@ void Value::writeLine(int64_t k, const Value& v, bool keepForm) {
     }
 }
 
-void Value::writeKey(std::string_view key, const Value& v) {
-    Value keep = v;
-    std::string line;
-    line.reserve(key.size() + 1 + keep.str().size());
-    line.append(key);
-    line.push_back('=');
-    line.append(keep.str());
+void Value::writeKey(std::string_view key, const Value& v, bool keepForm) {
+    LineItem line = LineItem::KeyLine(key, v, keepForm); // v may be this value itself
+    bool breaks = ItemHasLineBreak(line);
     LineStore& ls = mutableLines();
-    bool breaks = HasLineBreak(line);
-    ls.writeKeyLine(key, LineItem(std::move(line)));
+    ls.writeKeyLine(key, std::move(line));
     if (breaks) {
         str();
         p_->lines.reset();

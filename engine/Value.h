@@ -148,16 +148,17 @@ class Value {
     // text made only when the line is observed. Without it (the plain way)
     // texts are copied both ways.
     Value readLine(int64_t k, bool keepForm = true) const;
-    Value readKey(std::string_view key) const;
+    Value readKey(std::string_view key, bool keepForm = true) const;
     // The line readLine gives, without making a value; none when there is none
     // (it gives the empty value). Valid until the value changes.
     const LineItem* lineAt(int64_t k) const;
-    // The text readKey gives, without making a value; false when there is none
-    // (it gives the empty value). Valid until the value changes.
-    bool keyView(std::string_view key, std::string_view& out) const;
+    // The line whose value part readKey gives (LineItem::keyValue), without
+    // making a value; none when there is none (it gives the empty value).
+    // Valid until the value changes.
+    const LineItem* lineOfKey(std::string_view key) const;
     Value readCell(int64_t r, int64_t c) const;
     void writeLine(int64_t k, const Value& v, bool keepForm = true);
-    void writeKey(std::string_view key, const Value& v);
+    void writeKey(std::string_view key, const Value& v, bool keepForm = true);
     void writeCell(int64_t r, int64_t c, const Value& v);
     // Number of lines when read as an array.
     size_t lineCount() const;
@@ -194,7 +195,10 @@ class Value {
 // text in a block of its own, a whole number whose text is its plain decimal
 // form (written out only when the line is observed), or a value shared with
 // the program (a text written into the line, a number that is not whole).
-// Whatever the form, the line stands for the same text.
+// A hash line "key=value" may also be held as its key beside the value
+// written: a short key and a whole number of 32 bits in place, or the key and
+// the shared value in a block. Its text is made only when the line itself is
+// observed. Whatever the form, the line stands for the same text.
 class LineItem {
   public:
     LineItem() noexcept { setInline({}); }
@@ -203,6 +207,12 @@ class LineItem {
     // The line a value makes. keepForm: a number stays a number and a long
     // text is shared; otherwise the text is copied (the plain way).
     static LineItem Of(const Value& v, bool keepForm);
+    // The hash line "key=" v. keepForm: the key is kept beside the value as
+    // it was written (a number stays a number, a text is shared) where the
+    // line's text would be that key, "=" and the value's text, one line (no
+    // "=" and no line break in the key, no line break in the value);
+    // otherwise the text is made (the plain way).
+    static LineItem KeyLine(std::string_view key, const Value& v, bool keepForm);
     LineItem(const LineItem& o) { copyFrom(o); }
     LineItem(LineItem&& o) noexcept {
         std::memcpy(raw_, o.raw_, sizeof raw_);
@@ -246,14 +256,46 @@ class LineItem {
     // The hash key: the text before the first "=" (empty without one; a
     // number holds none).
     std::string_view key() const;
+    // The value part of the line read as a hash line, the text after the key
+    // and one more byte (the "="), as readKey gives it. keepForm: a value
+    // kept beside its key is shared (a number stays a number); otherwise it
+    // is a new text.
+    Value keyValue(bool keepForm) const;
+    // Reads that value part as a number; false when it is no number.
+    bool keyNumber(Number& n, bool& isInt, int64_t& whole) const;
     bool empty() const { return tag() == 0; }
-    // Holds the text itself from now on (for a view that must stay valid).
-    void makeText();
 
   private:
     static constexpr uint8_t kWhole = 0x40, kShared = 0x41, kBlock = 0x42;
-    static constexpr size_t kInline = 15;
+    // Hash lines by key and value: kKeyWhole holds a whole number of 32 bits
+    // (bytes 0-3) and a key of up to kKeyInline bytes (from byte 4, its length
+    // in byte 14); kKeyed points to a block of the value and the key's bytes
+    // (the key's length in bytes 8-11).
+    static constexpr uint8_t kKeyWhole = 0x43, kKeyed = 0x44;
+    static constexpr size_t kInline = 15, kKeyInline = 10;
     uint8_t tag() const { return raw_[15]; }
+    bool keyed() const { return tag() == kKeyWhole || tag() == kKeyed; }
+    int32_t keyWhole() const {
+        int32_t n;
+        std::memcpy(&n, raw_, sizeof n);
+        return n;
+    }
+    // The block of a kKeyed line: the value, then the key's bytes.
+    unsigned char* keyedBlock() const {
+        unsigned char* block;
+        std::memcpy(&block, raw_, sizeof block);
+        return block;
+    }
+    const Value& keyedShared() const { return *std::launder(reinterpret_cast<const Value*>(keyedBlock())); }
+    void setKeyed(std::string_view key, Value v);
+    // A whole number too large for plain digits: the number it keeps is not
+    // the one its text ("1.23456789012346E18") reads back as, so a line holds
+    // the text rather than the value.
+    static bool WideWhole(const Value::Payload* p);
+    // Reads a stored value as number() reads a line.
+    static bool ValueReading(const Value& v, Number& n, bool& isInt, int64_t& whole);
+    // The text of the value part of a line held by key and value.
+    std::string_view keyedText(std::string& scratch) const;
     int64_t wholeBits() const {
         int64_t n;
         std::memcpy(&n, raw_, sizeof n);

@@ -296,7 +296,7 @@ void TZelmont::StoreElement(TVarNode& node, Value value, ValueSpan subs) {
             node.value.writeLine(k, value, !Debug::Enabled(Debug::Plain));
         } else {
             node.kind = TVarNode::Hash;
-            node.value.writeKey(subs[0].str(), value);
+            node.value.writeKey(subs[0].str(), value, !Debug::Enabled(Debug::Plain));
         }
         return;
     }

@@ -235,15 +235,22 @@ TEST(Value, CellsOfTwoDimensionalArrays) {
 // An element keeps the form of the value written into it (a whole number, a
 // number that is not whole, a long text shared with the program): the text
 // and every reading of it must be what storing the text alone gives.
-TEST(Value, StoredElementsReadAsTheTextStoredThePlainWay) {
-    const Value values[] = {
+// Values of every form an element keeps (none holds a line break).
+static std::vector<Value> StoredValueSamples() {
+    return {
         Value::FromInteger(7),
         Value::FromInteger(123456),
+        Value::FromInteger(-2147483648LL),
+        Value::FromInteger(2147483647),
+        Value::FromInteger(2147483648LL),
         Value::FromInteger(-999999999999999),
         Value::FromInteger(1000000000000000),
+        Value::FromInteger(1234567890123456789),
         Value::FromNumber(2.5L),
         Value::FromNumber(1.0L / 3),
+        Value::FromNumber(2.0L / 3),
         Value::FromNumber(-1e20L),
+        Value::FromNumber(1e-7L),
         Value("1.50"),
         Value("007"),
         Value(""),
@@ -251,7 +258,10 @@ TEST(Value, StoredElementsReadAsTheTextStoredThePlainWay) {
         Value("a text longer than fifteen bytes"),
         Value("=starts with an equals sign, long"),
     };
-    for (const Value& v : values) {
+}
+
+TEST(Value, StoredElementsReadAsTheTextStoredThePlainWay) {
+    for (const Value& v : StoredValueSamples()) {
         SCOPED_TRACE(v.str());
         Value kept("x\r\n"), plain("x\r\n");
         kept.writeLine(2, v, true);
@@ -278,6 +288,108 @@ TEST(Value, StoredElementsReadAsTheTextStoredThePlainWay) {
         EXPECT_EQ(kept.readLine(2).str(), v.str());
         EXPECT_EQ(copy.str(), "x\r\n\r\ny\r\n");
     }
+}
+
+// A hash element keeps its key beside the value written (a whole number, a
+// number that is not whole, a shared text) where the line's text would be the
+// key, "=" and the value's text: the whole text, the keys, the lines and every
+// reading of the element must be what storing the text line alone gives.
+TEST(Value, StoredHashValuesReadAsTheTextStoredThePlainWay) {
+    const std::string keys[] = {"k",   "K",    "ten bytes!", "eleven byte",         "",
+                                "a=b", "x\ny", "=",          "key with a long name"};
+    std::vector<Value> all = StoredValueSamples();
+    for (const char* text : {"x\r\ny", "a long text with a line break\nin it", "a\r\nb\r\n"})
+        all.emplace_back(text);
+    // Values whose text and number are both known: a number used as a text,
+    // a text read as a number (the text stays as written).
+    auto both = [](Value v) {
+        Number n;
+        v.number(n);
+        v.str();
+        return v;
+    };
+    const Value known[] = {both(Value::FromInteger(5000)),
+                           both(Value::FromInteger(-7)),
+                           both(Value("123")),
+                           both(Value("-0")),
+                           both(Value("007")),
+                           both(Value("+5")),
+                           both(Value(" 42")),
+                           both(Value("2147483648")),
+                           both(Value::FromNumber(0.5L))};
+    all.insert(all.end(), std::begin(known), std::end(known));
+    for (const std::string& key : keys) {
+        for (const Value& v : all) {
+            SCOPED_TRACE("key [" + key + "] value [" + v.str() + "]");
+            Value kept("k=first\r\nline\r\n"), plain("k=first\r\nline\r\n");
+            kept.writeKey(key, v, true);
+            plain.writeKey(key, v, false);
+            ASSERT_EQ(kept.lineCount(), plain.lineCount());
+            for (const std::string& asked : keys) {
+                Value a = kept.readKey(asked), b = plain.readKey(asked, false);
+                ASSERT_EQ(a.str(), b.str()) << "read [" + asked + "]";
+                Number na = 0, nb = 0;
+                ASSERT_EQ(a.number(na), b.number(nb));
+                ASSERT_EQ(na, nb);
+                const LineItem* line = kept.lineOfKey(asked);
+                ASSERT_EQ(line != nullptr, plain.lineOfKey(asked) != nullptr);
+                if (!line) continue;
+                bool isInt = false, plainInt = false;
+                int64_t whole = 0, plainWhole = 0;
+                Number nl = 0;
+                ASSERT_EQ(line->keyNumber(nl, isInt, whole), ReadNumber(b.str(), nb, plainInt, plainWhole));
+                ASSERT_EQ(nl, nb);
+                ASSERT_EQ(isInt, plainInt);
+                if (isInt) {
+                    ASSERT_EQ(whole, plainWhole);
+                }
+            }
+            const LineStore& kl = kept.lines();
+            const LineStore& pl = plain.lines();
+            ASSERT_EQ(kl.liveCount(), pl.liveCount());
+            for (int64_t i = 0; i < static_cast<int64_t>(kept.lineCount()); ++i) {
+                ASSERT_EQ(kept.readLine(i).str(), plain.readLine(i, false).str()) << "line " << i;
+                ASSERT_EQ(kept.lineAt(i)->key(), plain.lineAt(i)->key()) << "line " << i;
+                Number n1 = 0, n2 = 0;
+                bool i1 = false, i2 = false;
+                int64_t w1 = 0, w2 = 0;
+                ASSERT_EQ(kept.lineAt(i)->number(n1, i1, w1), plain.lineAt(i)->number(n2, i2, w2));
+            }
+            // A copy written afterwards leaves the first as it was; the text
+            // is compared last, so the reads above ran on the lines alone.
+            Value copy = kept;
+            copy.writeKey(key, Value::FromInteger(1));
+            ASSERT_EQ(kept.readKey(key).str(), plain.readKey(key).str());
+            ASSERT_EQ(kept.str(), plain.str());
+            // Written again in the other form, the key moves to the end.
+            kept.writeKey(key, Value("text"), true);
+            plain.writeKey(key, Value("text"), false);
+            kept.writeKey("K", Value::FromInteger(-5), true);
+            plain.writeKey("K", Value::FromInteger(-5), false);
+            ASSERT_EQ(kept.str(), plain.str());
+        }
+    }
+}
+
+TEST(Value, HashNumbersAreWrittenOutOnlyWhenObserved) {
+    Value h;
+    h.writeKey("one", Value::FromInteger(1));
+    h.writeKey("pi", Value::FromNumber(3.14159265358979323846L));
+    h.writeKey("count", Value::FromInteger(123456789));
+    // The element read is the number written, not a text read back.
+    int64_t whole = 0;
+    EXPECT_TRUE(h.readKey("COUNT").computedWhole(whole));
+    EXPECT_EQ(whole, 123456789);
+    EXPECT_EQ(h.readKey("Pi").str(), "3.14159265358979");
+    // Rewriting keeps one line per key, in the order of the last writes.
+    for (int i = 0; i < 100; ++i) h.writeKey(i % 2 ? "one" : "count", Value::FromInteger(i));
+    EXPECT_EQ(h.str(), "pi=3.14159265358979\r\ncount=98\r\none=99\r\n");
+    std::string scratch;
+    EXPECT_EQ(h.lines().lines[0].text(scratch), "pi=3.14159265358979");
+    std::string joined;
+    h.lines().lines[2].appendTo(joined);
+    EXPECT_EQ(joined, "one=99");
+    EXPECT_EQ(h.readLine(1).str(), "count=98");
 }
 
 TEST(Value, AStoredTextStaysWhenItsVariableChanges) {
