@@ -262,7 +262,7 @@ bool ReadOperand(const Value& v, NumericResult& out) {
 
 } // namespace
 
-bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
+bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out) {
     auto& sys = systemStack_.items();
     size_t parked = static_cast<size_t>(pf.parkedValues);
     if (sys.size() < parked) return false;
@@ -282,6 +282,7 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
     auto operand = [&](const NumericStep& step) -> const Value* {
         switch (step.kind) {
         case NumericStep::Constant:
+        case NumericStep::WholeConstant:
             return &pf.items[step.item].word.constant;
         case NumericStep::Name: {
             const WordInfo& w = pf.items[step.item].word;
@@ -343,6 +344,11 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         return isInt ? 0 : 1;
     };
     auto wholeStep = [&](const NumericStep& step, int64_t& out, bool& number) {
+        if (step.kind == NumericStep::WholeConstant) {
+            out = step.whole;
+            number = true;
+            return true;
+        }
         if (step.kind == NumericStep::Element) {
             int read = wholeElement(step, out);
             number = read >= 0;
@@ -367,38 +373,42 @@ bool TZelmont::evalNumeric(const Postfix& pf, NumericResult& out) {
         if (!number) return false; // some operand is no number (or no name found): the general way
     }
     // Whole numbers first, in 64 bits, while every operand and result is one.
-    {
-        int64_t stack[Postfix::kNumericDepth];
-        int top = 0;
-        bool whole = true;
-        for (const NumericStep& step : pf.numeric) {
-            if (step.kind != NumericStep::Operator) {
-                const Value* v = operand(step);
-                if (!v) return false;
-                // A number that is not whole goes on in extended precision,
-                // anything else the general way.
-                bool number;
-                if (!v->wholeWithoutJoin(stack[top], number)) {
-                    if (!number) return false;
-                    whole = false;
-                    break;
-                }
-                ++top;
-                continue;
-            }
-            int64_t r = stack[--top];
-            int64_t& l = stack[top - 1];
-            int64_t x;
-            whole = WholeOperator(step.op, l, r, x);
-            if (!whole) break;
-            l = x;
-        }
-        if (whole) return done(stack[0]);
-    }
-    // Otherwise in extended precision, as the general path would.
-    NumericResult stack[Postfix::kNumericDepth];
+    // Where that ends (an operand or a result that is no whole number) the
+    // extended pass takes over with the whole numbers computed so far, which
+    // are what it would have computed for them itself.
+    const size_t steps = pf.numeric.size();
+    int64_t wholes[Postfix::kNumericDepth];
     int top = 0;
-    for (const NumericStep& step : pf.numeric) {
+    size_t k = 0;
+    for (; k < steps; ++k) {
+        const NumericStep& step = pf.numeric[k];
+        if (step.kind == NumericStep::WholeConstant) {
+            wholes[top++] = step.whole;
+            continue;
+        }
+        if (step.kind != NumericStep::Operator) {
+            const Value* v = operand(step);
+            if (!v) return false;
+            // A number that is not whole goes on in extended precision,
+            // anything else the general way.
+            bool number;
+            if (!v->wholeWithoutJoin(wholes[top], number)) {
+                if (!number) return false;
+                break;
+            }
+            ++top;
+            continue;
+        }
+        int64_t x;
+        if (!WholeOperator(step.op, wholes[top - 2], wholes[top - 1], x)) break;
+        wholes[--top - 1] = x;
+    }
+    if (k == steps) return done(wholes[0]);
+    // The rest in extended precision, as the general path would.
+    NumericResult stack[Postfix::kNumericDepth];
+    for (int j = 0; j < top; ++j) SetWhole(stack[j], wholes[j]);
+    for (; k < steps; ++k) {
+        const NumericStep& step = pf.numeric[k];
         if (step.kind != NumericStep::Operator) {
             const Value* v = operand(step);
             if (!v || !ReadOperand(*v, stack[top++])) return false;

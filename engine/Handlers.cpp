@@ -270,15 +270,25 @@ bool TZelmont::appendInPlace(DecodedLine& l, DecodedLine& assign) {
     // or, when both sides read as numbers, adds. The words after x never name
     // x, so reading them sees x as the expression would.
     const auto& items = l.postfix->items;
-    const TVarList* holder = nullptr;
-    TVarNode* node = frame().variables.findVisible(items[0].word.key, &holder);
+    const WordInfo& target = items[0].word;
+    TVarNode* node;
+    if (assign.tag == Tag::lvr) {
+        const TVarList* holder = nullptr;
+        node = frame().variables.findVisible(target.key, &holder);
+        if (node && (holder != &frame().variables || !frame().openBlocks.empty())) return false;
+    } else {
+        node = frame().variables.findVisibleCached(target.key, target.cache);
+    }
     // Only an ordinary variable that the assignment would write is grown.
     if (!node || node->isReference) return false;
-    if (assign.tag == Tag::lvr && (holder != &frame().variables || !frame().openBlocks.empty())) return false;
     if (node->value.startsWith('$')) return false; // reads as a hexadecimal number
     LiftedValues none;
     for (size_t k = 1; k < items.size(); k += 2) {
-        Value r = resolveWord(items[k].word, none, none);
+        // A literal is its own value; other words are resolved.
+        const WordInfo& word = items[k].word;
+        Value resolved;
+        if (word.kind != WordInfo::Constant) resolved = resolveWord(word, none, none);
+        const Value& r = word.kind == WordInfo::Constant ? word.constant : resolved;
         Number a, b;
         if (r.number(b) && node->value.number(a)) {
             size_t base = evalStack_.size();
@@ -641,7 +651,7 @@ struct Handlers {
     // to the variable (in place when the variable alone holds its value),
     // decides the jump without becoming a value first, or goes to the main
     // stack.
-    static bool numericGroup(TZelmont& z, DecodedLine& l) {
+    __attribute__((always_inline)) static bool numericGroup(TZelmont& z, DecodedLine& l) {
         TZelBase& f = z.frame();
         if (l.fuse == DecodedLine::FuseArg) {
             // An argument (a call's, as "n - 1"): the number goes to the back
@@ -674,7 +684,7 @@ struct Handlers {
         } else if (r.isInt) {
             node->value.setInteger(r.whole);
         } else {
-            node->value = TZelmont::numericValue(r);
+            node->value.setRounded(r.n);
         }
         return true;
     }

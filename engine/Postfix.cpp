@@ -390,7 +390,9 @@ void PlanNumeric(Postfix& pf) {
             const WordInfo& w = item.word;
             Number ignored;
             if (w.kind == WordInfo::Constant && w.constant.number(ignored)) {
-                step.kind = NumericStep::Constant;
+                bool number;
+                step.kind = w.constant.wholeWithoutJoin(step.whole, number) ? NumericStep::WholeConstant
+                                                                            : NumericStep::Constant;
             } else if (w.kind == WordInfo::Name && w.subscripts == 0) {
                 step.kind = NumericStep::Name;
             } else if (w.kind == WordInfo::Name && w.subscripts == 1 &&
@@ -414,6 +416,10 @@ void PlanNumeric(Postfix& pf) {
         plan.push_back(step);
     }
     if (depth != 1 || parked != pf.parkedValues || elements != pf.elementSubscripts) return;
+    auto word = [](const NumericStep& step) {
+        return step.kind == NumericStep::WholeConstant || step.kind == NumericStep::Name;
+    };
+    pf.pairOfWords = plan.size() == 3 && word(plan[0]) && word(plan[1]);
     pf.numeric = std::move(plan);
 }
 

@@ -93,17 +93,24 @@ struct PostfixItem {
 // directly; when an operand turns out not to be a number the plan gives up and
 // the expression is evaluated the general way (the plan has no side effects).
 struct NumericStep {
-    enum Kind : uint8_t { Constant, Name, Element, Parked, LoopLimit, LoopCounter, Operator };
+    // WholeConstant: a constant that reads as a whole number (whole holds
+    // it, read once when the plan is made: a constant never changes).
+    enum Kind : uint8_t { Constant, WholeConstant, Name, Element, Parked, LoopLimit, LoopCounter, Operator };
     Kind kind = Constant;
     Op op = Op::Unknown;
     uint16_t item = 0;   // the word's index in items
     uint16_t parked = 0; // for Parked: its index among the parked values; for
                          // Element: its subscript's index among the subscripts
+    int64_t whole = 0;   // for WholeConstant
 };
 
 struct Postfix {
     std::vector<PostfixItem> items;
-    std::vector<NumericStep> numeric;          // empty when there is no numeric plan
+    std::vector<NumericStep> numeric; // empty when there is no numeric plan
+    // The plan is "a b op" with a and b each a whole constant or a plain
+    // name, the commonest shape (i < n, n - 1, i + 1): it is tried first
+    // on the whole numbers the operands hold, without the plan's loop.
+    bool pairOfWords = false;
     int parkedValues = 0;                      // %sys% items, paired with the system stack in source order
     int elementSubscripts = 0;                 // subscripts taken by element words, in source order
     bool unclosedString = false;               // a quoted string runs to the end of the text

@@ -728,6 +728,21 @@ void Value::setInteger(int64_t n) {
     p_->isInt = true;
 }
 
+void Value::setRounded(Number n) {
+    if (!p_ || p_->refs != 1) {
+        *this = FromRounded(n);
+        return;
+    }
+    if (p_->lines) p_->lines.reset();
+    p_->text.clear();
+    p_->textValid = false;
+    p_->num = n;
+    p_->ival = 0;
+    p_->numKnown = true;
+    p_->isNum = true;
+    p_->isInt = false;
+}
+
 const std::string& Value::str() const {
     static const std::string empty;
     if (!p_) return empty;

@@ -48,6 +48,9 @@ class Value {
     // Makes this value the integral result n, reusing its payload when no
     // one else shares it.
     void setInteger(int64_t n);
+    // Makes this value the Rounded number n (as FromRounded), in place
+    // when no one else shares its payload.
+    void setRounded(Number n);
 
     Value(const Value& o) noexcept : p_(o.p_) {
         if (p_) ++p_->refs;

@@ -19,6 +19,7 @@
 #include "base/CodeLine.h"
 #include "engine/CommandRegistry.h"
 #include "engine/ObjectModel.h"
+#include "engine/Operators.h"
 #include "engine/Postfix.h"
 #include "engine/RuntimeProfile.h"
 #include "engine/TextHelpers.h"
@@ -361,7 +362,33 @@ class TZelmont {
     std::string buildDynamicWord(const DynamicWord& word);
     // The numeric plan of an expression (see Postfix.h). On success the
     // parked values it read are taken off the system stack.
-    bool evalNumeric(const Postfix& expression, NumericResult& out);
+    bool evalNumeric(const Postfix& expression, NumericResult& out) {
+        return (expression.pairOfWords && evalPair(expression, out)) || evalPlan(expression, out);
+    }
+    // "a b op" over two whole numbers already known (a constant's, or a
+    // variable's cached number) whose result stays whole: nothing is parked
+    // or subscripted, so nothing is taken either. Kept small and inline;
+    // anything else goes through evalPlan, which reads the operands again.
+    bool evalPair(const Postfix& pf, NumericResult& out) {
+        TVarList& variables = frame().variables;
+        auto known = [&](const NumericStep& step, int64_t& v) {
+            if (step.kind == NumericStep::WholeConstant) {
+                v = step.whole;
+                return true;
+            }
+            const WordInfo& w = pf.items[step.item].word;
+            TVarNode* node = variables.findVisibleCached(w.key, w.cache);
+            return node && node->value.cachedWhole(v);
+        };
+        int64_t l, r, x;
+        if (!known(pf.numeric[0], l) || !known(pf.numeric[1], r) || !WholeOperator(pf.numeric[2].op, l, r, x))
+            return false;
+        out.whole = x;
+        out.n = 0;
+        out.isInt = true;
+        return true;
+    }
+    bool evalPlan(const Postfix& expression, NumericResult& out);
     void releaseElements(std::vector<Value>& pending, size_t from);
     Value numericElements_[Postfix::kNumericElements]; // elements read by a numeric plan
     static Value numericValue(const NumericResult& r);
