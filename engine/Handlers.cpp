@@ -765,19 +765,23 @@ struct Handlers {
         TZelBase& f = z.frame();
         const size_t first = static_cast<size_t>(f.currentLine + 1);
         if (first >= z.decoded_.size() || z.decoded_[first].tag != Tag::prm) return;
-        const ParameterLayout& layout = parameterLayout(z, first);
+        const ParameterLayout* kept = z.decoded_[first].parameters.get();
+        const ParameterLayout& layout =
+            kept && kept->epoch == z.linesEpoch_ ? *kept : makeParameterLayout(z, first);
+        const size_t count = layout.bindings.size();
         TVarList& list = f.variables;
-        if (layout.fits && f.mainStack.size() >= layout.bindings.size() && list.size() == 0 &&
-            f.openBlocks.empty()) {
+        if (layout.fits && f.mainStack.size() >= count && list.size() == 0 && f.openBlocks.empty()) {
             list.addFresh(layout.names.data(), layout.names.size());
-            for (const ParameterLayout::Binding& b : layout.bindings) {
+            for (size_t k = 0; k < count; ++k) {
+                const ParameterLayout::Binding b = layout.bindings[k];
                 TVarNode& node = list.at(b.place);
-                node.value = f.mainStack.takeFront();
+                node.value = std::move(f.mainStack.front(k));
                 if (b.reference) {
                     node.isReference = true;
                     node.referencedName = z.system_.referenceStack.pop().str();
                 }
             }
+            f.mainStack.dropFront(count);
             f.currentLine += layout.lines;
             return;
         }
@@ -792,9 +796,8 @@ struct Handlers {
 
     // The layout of the prm lines from first on, made when the body is
     // first called and again after appended lines were removed.
-    static const ParameterLayout& parameterLayout(TZelmont& z, size_t first) {
+    __attribute__((noinline)) static const ParameterLayout& makeParameterLayout(TZelmont& z, size_t first) {
         std::unique_ptr<ParameterLayout>& kept = z.decoded_[first].parameters;
-        if (kept && kept->epoch == z.linesEpoch_) return *kept;
         if (!kept) kept = std::make_unique<ParameterLayout>();
         ParameterLayout& layout = *kept;
         layout = ParameterLayout{};

@@ -52,7 +52,7 @@ TVarNode* TVarList::add(const NameKey& key) {
         serial = ++clock->nextSerial;
         if (this != clock->top) ++clock->changes;
     }
-    if (used_ == entries_.size()) entries_.push_back(Entry{0, std::make_unique<Slot>()});
+    if (used_ == entries_.size()) growTo(used_ + 1);
     Entry& e = entries_[used_++];
     e.hash = key.hash;
     TVarNode* node = &e.slot->node;
@@ -65,32 +65,14 @@ TVarNode* TVarList::add(const NameKey& key) {
     return node;
 }
 
-void TVarList::addFresh(const size_t* identities, size_t count) {
-    // What count calls of add would do to an empty list: the names in
-    // order, a new serial, and no change for the lists above (this is the
-    // current list; add counts a change only for a list that is not).
-    if (clock) {
-        serial = ++clock->nextSerial;
-        if (this != clock->top) ++clock->changes;
-    }
+void TVarList::growTo(size_t count) {
     while (entries_.size() < count) entries_.push_back(Entry{0, std::make_unique<Slot>()});
-    for (size_t i = 0; i < count; ++i) entries_[i].hash = identities[i];
-    used_ = count;
 }
 
-void TVarList::clear() {
-    if (used_ == 0) return;
+void TVarList::dropIndex() {
     index_.reset();
-    for (size_t i = 0; i < used_; ++i) {
-        TVarNode& n = entries_[i].slot->node;
-        if (!n.referencedName.empty()) n.referencedName.clear();
-        n.isReference = false;
-        n.kind = TVarNode::Scalar;
-        n.value.clear();
-    }
-    used_ = 0;
     // A list that once held very many names does not keep them all.
-    if (entries_.size() > 64) entries_.resize(16);
+    if (entries_.size() > kSlotsKept) entries_.resize(16);
 }
 
 } // namespace velloc

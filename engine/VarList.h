@@ -121,9 +121,33 @@ class TVarList {
     // distinct and in that order, as adding them one by one would: each name's
     // variable is then at(i). For at most kFewNames names.
     static constexpr size_t kFewNames = 12;
-    void addFresh(const size_t* identities, size_t count);
+    void addFresh(const size_t* identities, size_t count) {
+        // What count calls of add would do to an empty list: the names in
+        // order, a new serial, and no change for the lists above (this is
+        // the current list; add counts a change only for a list that is not).
+        if (clock) {
+            serial = ++clock->nextSerial;
+            if (this != clock->top) ++clock->changes;
+        }
+        if (entries_.size() < count) growTo(count);
+        for (size_t i = 0; i < count; ++i) entries_[i].hash = identities[i];
+        used_ = count;
+    }
     TVarNode& at(size_t i) { return entries_[i].slot->node; }
-    void clear();
+    // Empties the list; its slots stay for the next names.
+    void clear() {
+        for (size_t i = 0; i < used_; ++i) {
+            TVarNode& n = entries_[i].slot->node;
+            if (n.isReference) { // only a reference parameter names a variable
+                n.referencedName.clear();
+                n.isReference = false;
+            }
+            n.kind = TVarNode::Scalar;
+            n.value.clear();
+        }
+        used_ = 0;
+        if (index_ || entries_.size() > kSlotsKept) dropIndex();
+    }
     size_t size() const { return used_; }
     template <typename F> void forEach(F&& f) const {
         for (size_t i = 0; i < used_; ++i) f(entries_[i].slot->node);
@@ -140,8 +164,12 @@ class TVarList {
         size_t hash;
         std::unique_ptr<Slot> slot;
     };
+    // A list that once held very many names keeps this many slots.
+    static constexpr size_t kSlotsKept = 64;
     // The place of the name of this identity, or used_ when the list has none.
     size_t indexOf(size_t identity) const;
+    void growTo(size_t count);
+    void dropIndex();
     TVarNode* findVisibleAndCache(const NameKey& key, LookupCache& cache) const;
     std::vector<Entry> entries_;
     size_t used_ = 0;

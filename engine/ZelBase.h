@@ -62,6 +62,16 @@ class TMainStack {
         return v;
     }
     const Value& at(size_t i) const { return items_[head_ + i]; }
+    // The i-th value from the front, to be moved out before dropFront.
+    Value& front(size_t i) { return items_[head_ + i]; }
+    // Takes n values off the front, as n calls of takeFront would.
+    void dropFront(size_t n) {
+        head_ += n;
+        if (head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        }
+    }
     void clear() {
         items_.clear();
         head_ = 0;
@@ -134,11 +144,45 @@ struct TZelBase : Counted<TZelBase> {
         return subscripts.empty() && referenceSubscripts.empty() && !propertySet && loopLimit.isZeroText() &&
                loopCounter.isZeroText() && loopList.empty();
     }
-    void makeLevelFresh();
+    // Puts the stacks and registers as a new frame has them, touching only
+    // what is not so already.
+    void makeLevelFresh() {
+        if (!subscripts.empty()) subscripts.clear();
+        if (!referenceSubscripts.empty()) referenceSubscripts.clear();
+        propertySet = false;
+        if (!loopLimit.isZeroText()) loopLimit = ZeroText();
+        if (!loopCounter.isZeroText()) loopCounter = ZeroText();
+        loopList.clear();
+    }
     // Moves the level's stacks and registers into h (and h's into the level).
     void swapLevel(HiddenLevel& h);
 
-    void reset();
+    // Makes a finished frame as a new one for its next use. Most of it is
+    // as a new frame's already after a call; only the rest is cleared.
+    void reset() {
+        if (!mainStack.empty()) mainStack.clear();
+        result.clear();
+        level = 0;
+        currentLine = 0;
+        returnLine = 0;
+        if (variables.size()) variables.clear();
+        variables.outer = nullptr;
+        caller = nullptr;
+        isCall = false;
+        isBoundary = false;
+        isMember = false;
+        callerClass = nullptr;
+        if (!callerCallClassName.empty() || !methodName.empty() || !objects.empty() || !openBlocks.empty() ||
+            !hiddenLevels.empty())
+            resetRest();
+        makeLevelFresh();
+    }
+
+  private:
+    // The text "0" the loop registers start with, shared.
+    static const Value& ZeroText();
+    // What a member's call or an open block leaves, for reset.
+    void resetRest();
 };
 
 struct TZelSystem {

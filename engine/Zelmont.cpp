@@ -8,37 +8,18 @@
 
 namespace velloc {
 
-void TZelBase::reset() {
-    // Most fields of a finished frame are empty already; clear only the rest.
-    if (!mainStack.empty()) mainStack.clear();
-    result.clear();
-    level = 0;
-    currentLine = 0;
-    returnLine = 0;
-    if (variables.size()) variables.clear();
-    variables.outer = nullptr;
-    caller = nullptr;
-    isCall = false;
-    isBoundary = false;
-    isMember = false;
-    callerClass = nullptr;
-    if (!callerCallClassName.empty()) callerCallClassName.clear();
-    if (!methodName.empty()) methodName.clear();
-    if (!objects.empty()) objects.clear();
-    makeLevelFresh();
-    if (!openBlocks.empty()) openBlocks.clear();
-    if (!hiddenLevels.empty()) hiddenLevels.clear();
+void TZelBase::resetRest() {
+    callerCallClassName.clear();
+    methodName.clear();
+    objects.clear();
+    openBlocks.clear();
+    hiddenLevels.clear();
 }
 
-void TZelBase::makeLevelFresh() {
+const Value& TZelBase::ZeroText() {
     // Per thread: a value's count of holders is not shared between threads.
     thread_local const Value zero("0");
-    subscripts.clear();
-    referenceSubscripts.clear();
-    propertySet = false;
-    if (!loopLimit.isZeroText()) loopLimit = zero;
-    if (!loopCounter.isZeroText()) loopCounter = zero;
-    loopList.clear();
+    return zero;
 }
 
 void TZelBase::swapLevel(HiddenLevel& h) {
@@ -80,6 +61,8 @@ TZelmont::~TZelmont() {
     for (TZelBase* f : system_.frames)
         if (f != firstFrame_.get()) delete f;
     system_.frames.clear();
+    for (TZelBase* f : framePool_) delete f;
+    framePool_.clear();
     system_.top = nullptr;
 }
 
@@ -109,7 +92,7 @@ TZelBase* TZelmont::PushFrame(int64_t level, bool takeObjects) {
     TZelBase* below = system_.current();
     TZelBase* f;
     if (!framePool_.empty()) {
-        f = framePool_.back().release();
+        f = framePool_.back();
         framePool_.pop_back();
     } else {
         f = new TZelBase();
@@ -143,8 +126,8 @@ void TZelmont::PopFrame() {
     if (system_.garbageCollection && !system_.instances.empty()) CollectGarbage(*p);
     if (p == firstFrame_.get()) return;
     p->reset();
-    if (framePool_.size() < 64) {
-        framePool_.emplace_back(p);
+    if (framePool_.size() < kPooledFrames) {
+        framePool_.push_back(p);
     } else {
         delete p;
     }

@@ -451,7 +451,10 @@ class TZelmont {
     uint64_t steps_ = 0;
     uint32_t tableStamp_ = 1; // bumped whenever a command or function is registered
     TZelSystem system_;
-    std::vector<std::unique_ptr<TZelBase>> framePool_;
+    // Finished frames kept for reuse (owned), as a new frame is but for the
+    // room their stacks and lists keep.
+    static constexpr size_t kPooledFrames = 64;
+    std::vector<TZelBase*> framePool_;
     std::vector<Value> evalStack_;
     std::unique_ptr<TZelBase> firstFrame_;
     // Set while running appended code (a captured block): lines removed by a
