@@ -160,7 +160,20 @@ int64_t CharPos(std::string_view pattern, std::string_view s) {
 
 int64_t CharLength(std::string_view s) {
     int64_t count = 0;
-    for (size_t at = 0; at < s.size(); at += IsLeadByte(static_cast<unsigned char>(s[at])) ? 2 : 1) ++count;
+    size_t at = 0; // a character start
+    while (at < s.size()) {
+        if (at + 8 <= s.size()) { // eight single-byte characters at once
+            uint64_t word;
+            std::memcpy(&word, s.data() + at, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                count += 8;
+                continue;
+            }
+        }
+        at += IsLeadByte(static_cast<unsigned char>(s[at])) ? 2 : 1;
+        ++count;
+    }
     return count;
 }
 

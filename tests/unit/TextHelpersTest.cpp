@@ -83,6 +83,22 @@ TEST(CharLength, CountsCharacters) {
     EXPECT_EQ(CharLength("ab\x83"), 3); // a lone lead byte at the end is one character
 }
 
+// Long runs of single-byte characters are counted eight at a time: a
+// two-byte character (its second byte below 0x80 too), a half-width kana and
+// a lone lead byte at every position of a longer text must count as one.
+TEST(CharLength, CountsRunsOfSingleBytesAroundOtherCharacters) {
+    for (const std::string& other : {kA, std::string("\x88\x9F"), std::string("\xB1")}) {
+        for (size_t before = 0; before <= 20; ++before) {
+            for (size_t after : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{17}}) {
+                const std::string s = std::string(before, 'x') + other + std::string(after, 'y');
+                const int64_t characters = static_cast<int64_t>(before + 1 + after);
+                EXPECT_EQ(CharLength(s), characters) << before << " " << after;
+                EXPECT_EQ(CharLength(s + "\x83"), characters + 1) << before << " " << after;
+            }
+        }
+    }
+}
+
 struct PosCase {
     std::string pattern;
     std::string text;
