@@ -230,18 +230,31 @@ void TZelmont::fuseGroups(size_t from) {
     }
 }
 
+namespace {
+
+// An argument line the fused run can read: one word, or an expression with
+// a numeric plan that takes nothing off the stacks (no parked value, no
+// element subscript, which lines between the arguments would provide).
+bool ReadableArgument(const DecodedLine& d) {
+    if (const WordInfo* w = SingleWordOf(d)) return w->kind != WordInfo::SysPop;
+    return d.tag == Tag::exp && d.postfix && !d.postfix->numeric.empty() && d.postfix->parkedValues == 0 &&
+           d.postfix->elementSubscripts == 0;
+}
+
+} // namespace
+
 void TZelmont::fuseParkedArguments(size_t i) {
-    // n times exp:<word> arg:0 gvr:%sys%, then n times exp:%sys% arg:0. A
-    // word that is itself a parked value would change what the later ones
-    // take, so it ends the run.
+    // n times exp:<word> arg:0 gvr:%sys%, then n times exp:%sys% arg:0, where
+    // each <word> is one word or an expression over numbers (see
+    // ReadableArgument). A word that is itself a parked value would change
+    // what the later ones take, so it ends the run.
     constexpr size_t kMost = DecodedLine::kParkedMost;
     size_t n = 0;
     for (; n < kMost; ++n) {
         size_t at = i + 3 * n;
         if (at + 2 >= decoded_.size()) break;
-        const WordInfo* w = SingleWordOf(decoded_[at]);
         const DecodedLine& park = decoded_[at + 2];
-        if (!w || w->kind == WordInfo::SysPop || !IsArgZero(decoded_[at + 1]) ||
+        if (!ReadableArgument(decoded_[at]) || !IsArgZero(decoded_[at + 1]) ||
             (park.tag != Tag::gvr && park.tag != Tag::lvr) || park.form != TargetSys)
             break;
     }
@@ -577,9 +590,10 @@ struct Handlers {
     }
 
     // A call's one-word arguments (see FuseParked): each word is read as its
-    // exp line would read it, and the values go to the main stack in the
-    // order the exp:%sys% lines would take them off the system stack. Reading
-    // a word changes nothing, so a word that does not read this way leaves the
+    // exp line would read it (an expression over numbers through its plan),
+    // and the values go to the main stack in the order the exp:%sys% lines
+    // would take them off the system stack. Reading a word or running a plan
+    // changes nothing, so an argument that does not read this way leaves the
     // lines to run one by one.
     static bool parkedArguments(TZelmont& z, DecodedLine& l) {
         TZelBase& f = z.frame();
@@ -587,8 +601,16 @@ struct Handlers {
         size_t at = static_cast<size_t>(f.currentLine);
         if (!f.mainStack.empty() || at + 5 * n > z.decoded_.size()) return false;
         Value v[DecodedLine::kParkedMost];
-        for (size_t k = 0; k < n; ++k)
-            if (!z.readSingleWord(z.decoded_[at + 3 * k].postfix->items[0].word, v[k])) return false;
+        for (size_t k = 0; k < n; ++k) {
+            const DecodedLine& d = z.decoded_[at + 3 * k];
+            if (d.singleWord) {
+                if (!z.readSingleWord(d.postfix->items[0].word, v[k])) return false;
+            } else {
+                NumericResult r;
+                if (!z.evalNumeric(*d.postfix, r)) return false;
+                v[k] = TZelmont::numericValue(r);
+            }
+        }
         for (size_t k = n; k-- > 0;) f.mainStack.append(std::move(v[k]));
         f.result.clear();
         f.currentLine += static_cast<int64_t>(5 * n - 1);
@@ -605,6 +627,8 @@ struct Handlers {
             if (l.fuse == DecodedLine::FuseParked && parkedArguments(z, l)) return;
         } else if (l.foreachHead) {
             if (foreachRound(z)) return;
+        } else if (l.fuse == DecodedLine::FuseParked) {
+            if (parkedArguments(z, l)) return;
         }
         if ((l.fuse == DecodedLine::FuseAssign || l.fuse == DecodedLine::FuseJump ||
              (l.fuse == DecodedLine::FuseArg && l.postfix->items.size() > 1)) &&
