@@ -13,15 +13,6 @@
 
 namespace velloc {
 
-void TZelmont::callFunction(int64_t firstLine) {
-    TZelBase* caller = system_.current();
-    int64_t callLine = caller->currentLine;
-    TZelBase* f = PushFrame(1, false);
-    f->isCall = true;
-    f->returnLine = callLine + 1;
-    f->currentLine = firstLine - 1;
-}
-
 void TZelmont::returnFromCall(bool method) {
     // Blocks still open (a body that does not leave them first) end with it.
     for (;;) {

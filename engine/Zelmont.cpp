@@ -88,49 +88,10 @@ void TZelmont::registerClasses() {
 
 // --- frames -------------------------------------------------------------
 
-TZelBase* TZelmont::PushFrame(int64_t level, bool takeObjects) {
-    TZelBase* below = system_.current();
-    TZelBase* f;
-    if (!framePool_.empty()) {
-        f = framePool_.back();
-        framePool_.pop_back();
-    } else {
-        f = new TZelBase();
-    }
-    f->level = level;
-    f->caller = below;
-    f->variables.link(below ? &below->variables : nullptr, varClock_);
-    if (below) {
-        f->mainStack.swap(below->mainStack);
-        if (takeObjects) f->objects.items().swap(below->objects.items());
-    }
-    system_.frames.push_back(f);
-    system_.top = f;
-    return f;
-}
-
-void TZelmont::PopFrame() {
-    if (system_.frames.size() <= frameFloor_ || system_.frames.empty()) return;
-    TZelBase* p = system_.frames.back();
-    system_.frames.pop_back();
-    system_.top = system_.frames.empty() ? nullptr : system_.frames.back();
-    TZelBase* q = system_.current();
-    if (q) {
-        varClock_.top = &q->variables;
-        q->result = std::move(p->result);
-        auto& qi = q->objects.items();
-        auto& pi = p->objects.items();
-        if (!pi.empty())
-            qi.insert(qi.begin(), std::make_move_iterator(pi.begin()), std::make_move_iterator(pi.end()));
-    }
-    if (system_.garbageCollection && !system_.instances.empty()) CollectGarbage(*p);
-    if (p == firstFrame_.get()) return;
-    p->reset();
-    if (framePool_.size() < kPooledFrames) {
-        framePool_.push_back(p);
-    } else {
-        delete p;
-    }
+void TZelmont::giveObjects(TZelBase& from, TZelBase& to) {
+    auto& qi = to.objects.items();
+    auto& pi = from.objects.items();
+    qi.insert(qi.begin(), std::make_move_iterator(pi.begin()), std::make_move_iterator(pi.end()));
 }
 
 // --- blocks ---------------------------------------------------------------
@@ -184,12 +145,20 @@ void TZelmont::CollectGarbage(TZelBase& f) {
     // A whole number outside the range of live object numbers names no
     // instance, whatever its text: skip it without producing the text.
     int64_t lowest = system_.instances.begin()->first, highest = system_.instances.rbegin()->first;
+    auto passedBy = [&](const TVarNode& node) {
+        int64_t n;
+        return !plain_ && node.kind != TVarNode::Array && node.value.cachedWhole(n) &&
+               (n < lowest || n > highest);
+    };
+    // Most frames hold nothing else (a method's numbers, say): they are done
+    // without a list of texts.
+    const size_t count = f.variables.size();
+    size_t first = 0;
+    while (first < count && passedBy(f.variables.at(first))) ++first;
+    if (first == count) return;
     std::vector<std::string> texts;
     f.variables.forEach([&](const TVarNode& node) {
-        int64_t n;
-        if (!plain_ && node.kind != TVarNode::Array && node.value.cachedWhole(n) &&
-            (n < lowest || n > highest))
-            return;
+        if (passedBy(node)) return;
         if (node.kind == TVarNode::Array) {
             for (size_t i = 0; i < node.value.lineCount(); ++i) {
                 std::string line = node.value.readLine(static_cast<int64_t>(i)).str();

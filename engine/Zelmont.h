@@ -308,8 +308,47 @@ class TZelmont {
     // A block frame takes the frame below's object stack; so does the frame
     // of a constructor (it carries the new instance). Other calls start with
     // an empty object stack.
-    TZelBase* PushFrame(int64_t level, bool takeObjects = true);
-    void PopFrame();
+    // Both are inline: a call pushes and pops one frame.
+    TZelBase* PushFrame(int64_t level, bool takeObjects = true) {
+        TZelBase* below = system_.current();
+        TZelBase* f;
+        if (!framePool_.empty()) {
+            f = framePool_.back();
+            framePool_.pop_back();
+        } else {
+            f = new TZelBase();
+        }
+        f->level = level;
+        f->caller = below;
+        f->variables.link(below ? &below->variables : nullptr, varClock_);
+        if (below) {
+            f->mainStack.swap(below->mainStack);
+            if (takeObjects) f->objects.items().swap(below->objects.items());
+        }
+        system_.frames.push_back(f);
+        system_.top = f;
+        return f;
+    }
+    void PopFrame() {
+        if (system_.frames.size() <= frameFloor_ || system_.frames.empty()) return;
+        TZelBase* p = system_.frames.back();
+        system_.frames.pop_back();
+        TZelBase* q = system_.frames.empty() ? nullptr : system_.frames.back();
+        system_.top = q;
+        if (q) {
+            varClock_.top = &q->variables;
+            q->result = std::move(p->result);
+            if (!p->objects.empty()) giveObjects(*p, *q);
+        }
+        if (system_.garbageCollection && !system_.instances.empty()) CollectGarbage(*p);
+        if (p == firstFrame_.get()) return;
+        p->reset();
+        if (framePool_.size() < kPooledFrames) {
+            framePool_.push_back(p);
+        } else {
+            delete p;
+        }
+    }
     // Blocks (clv, flv): one that declares nothing runs in the frame it was
     // entered in (TZelBase::openBlocks), so it costs no frame. Leaving it puts
     // back what popping its frame would: the result text and the object
@@ -395,7 +434,17 @@ class TZelmont {
     void applyOperator(Op op, std::vector<Value>& stack, size_t base, bool& stop);
     Value binaryOperator(Op op, Value left, Value right, bool& stop);
     int64_t findReturnTarget(int64_t from);
-    void callFunction(int64_t firstLine);
+    // Pushes the frame of a call of the user function whose body starts
+    // at firstLine; the run goes on there, and back after the call line.
+    void callFunction(int64_t firstLine) {
+        const int64_t callLine = system_.current()->currentLine;
+        TZelBase* f = PushFrame(1, false);
+        f->isCall = true;
+        f->returnLine = callLine + 1;
+        f->currentLine = firstLine - 1;
+    }
+    // Puts a finished frame's object stack before the one of the frame below.
+    void giveObjects(TZelBase& from, TZelBase& to);
     void returnFromCall(bool method);
     void setPeer(const Value& objectNumber, const Value& peerNumber);
     void closeClassDeclaration();
