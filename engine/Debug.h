@@ -11,9 +11,10 @@
 //               exp+arg:return with the closing line, the prm lines after a
 //               function's or a method's call, bound by position into the
 //               names of the new frame's list laid out at once, the start of
-//               each foreach round, a call's one-word (or numeric) arguments parked on
-//               %sys% and taken back, a call's result parked and taken back
-//               for its assignment);
+//               each foreach round, a call's one-word (or numeric) arguments
+//               parked on %sys% and taken back, and put straight into the
+//               places of the frame of a user function called next, a call's
+//               result parked and taken back for its assignment);
 //             - the numeric plans and the in-place "x = x + ..." append chain;
 //             - the single-word reading of exp lines and ExpandStr's shortcuts
 //               (one word, one element), and the general evaluator's own

@@ -611,10 +611,32 @@ struct Handlers {
                 v[k] = TZelmont::numericValue(r);
             }
         }
-        for (size_t k = n; k-- > 0;) f.mainStack.append(std::move(v[k]));
         f.result.clear();
+        // A call of a user function the line has found already (as Exe_Cmd
+        // would go on): the arguments go to the new frame's places at once.
+        const size_t callAt = at + 5 * n;
+        if (callAt < z.decoded_.size()) {
+            const DecodedLine& call = z.decoded_[callAt];
+            if (call.cachedFunctionLine >= 0 && call.tag == Tag::cmd && call.cacheStamp == z.tableStamp_ &&
+                !call.cachedCommand) {
+                callWithParked(z, f, callAt, v, n);
+                return true;
+            }
+        }
+        for (size_t k = n; k-- > 0;) f.mainStack.append(std::move(v[k]));
         f.currentLine += static_cast<int64_t>(5 * n - 1);
         return true;
+    }
+
+    // The call line at callAt, run as Exe_Cmd runs a call of a function it
+    // has found, with its arguments parked[0..count) (last first).
+    __attribute__((noinline)) static void callWithParked(TZelmont& z, TZelBase& f, size_t callAt,
+                                                         Value* parked, size_t count) {
+        const DecodedLine& call = z.decoded_[callAt];
+        f.currentLine = static_cast<int64_t>(callAt);
+        z.system_.currentCommand = call.operand;
+        z.callFunction(call.cachedFunctionLine);
+        bindParked(z, parked, count);
     }
 
     // The frequent shapes first, each in a helper of its own, so that this
@@ -785,30 +807,66 @@ struct Handlers {
     // parameters leave the lines to run one by one (an error then names the
     // right line).
     static void bindParameters(TZelmont& z) {
-        if (z.tracing_ || z.plain_) return;
         TZelBase& f = z.frame();
+        if (const ParameterLayout* layout = layoutToBind(z, f)) {
+            const size_t count = layout->bindings.size();
+            if (f.mainStack.size() >= count) {
+                bindAtOnce(z, f, *layout, [&](size_t k) -> Value& { return f.mainStack.front(k); });
+                f.mainStack.dropFront(count);
+                return;
+            }
+        }
+        bindLines(z, f);
+    }
+
+    // The same for a call whose arguments are not on the main stack yet:
+    // parked[0..count) holds them last first, as the main stack would.
+    static void bindParked(TZelmont& z, Value* parked, size_t count) {
+        TZelBase& f = z.frame();
+        if (const ParameterLayout* layout = layoutToBind(z, f)) {
+            if (layout->bindings.size() == count && f.mainStack.empty()) {
+                bindAtOnce(z, f, *layout, [&](size_t k) -> Value& { return parked[count - 1 - k]; });
+                return;
+            }
+        }
+        for (size_t k = count; k-- > 0;) f.mainStack.append(std::move(parked[k]));
+        bindLines(z, f);
+    }
+
+    // The layout of the prm lines after f's current line when a new frame
+    // can take them at once, else null.
+    static const ParameterLayout* layoutToBind(TZelmont& z, TZelBase& f) {
         const size_t first = static_cast<size_t>(f.currentLine + 1);
-        if (first >= z.decoded_.size() || z.decoded_[first].tag != Tag::prm) return;
+        if (z.tracing_ || z.plain_ || first >= z.decoded_.size() || z.decoded_[first].tag != Tag::prm ||
+            f.variables.size() != 0 || !f.openBlocks.empty())
+            return nullptr;
         const ParameterLayout* kept = z.decoded_[first].parameters.get();
         const ParameterLayout& layout =
             kept && kept->epoch == z.linesEpoch_ ? *kept : makeParameterLayout(z, first);
-        const size_t count = layout.bindings.size();
+        return layout.fits ? &layout : nullptr;
+    }
+
+    template <typename Argument>
+    static void bindAtOnce(TZelmont& z, TZelBase& f, const ParameterLayout& layout, Argument argument) {
         TVarList& list = f.variables;
-        if (layout.fits && f.mainStack.size() >= count && list.size() == 0 && f.openBlocks.empty()) {
-            list.addFresh(layout.names.data(), layout.names.size());
-            for (size_t k = 0; k < count; ++k) {
-                const ParameterLayout::Binding b = layout.bindings[k];
-                TVarNode& node = list.at(b.place);
-                node.value = std::move(f.mainStack.front(k));
-                if (b.reference) {
-                    node.isReference = true;
-                    node.referencedName = z.system_.referenceStack.pop().str();
-                }
+        list.addFresh(layout.names.data(), layout.names.size());
+        const size_t count = layout.bindings.size();
+        for (size_t k = 0; k < count; ++k) {
+            const ParameterLayout::Binding b = layout.bindings[k];
+            TVarNode& node = list.at(b.place);
+            node.value = std::move(argument(k));
+            if (b.reference) {
+                node.isReference = true;
+                node.referencedName = z.system_.referenceStack.pop().str();
             }
-            f.mainStack.dropFront(count);
-            f.currentLine += layout.lines;
-            return;
         }
+        f.currentLine += layout.lines;
+    }
+
+    // The prm lines one by one (none while tracing or plain: the run loop
+    // runs them).
+    static void bindLines(TZelmont& z, TZelBase& f) {
+        if (z.tracing_ || z.plain_) return;
         for (;;) {
             size_t next = static_cast<size_t>(f.currentLine + 1);
             if (next >= z.decoded_.size() || z.decoded_[next].tag != Tag::prm) return;
