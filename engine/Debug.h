@@ -8,7 +8,8 @@
 //           compared with (the results are the same; tests compare the two).
 //           It switches off, in the interpreter:
 //             - the fused groups (exp+arg, exp+arg+gvr/lvr/jmp, arg+gvr/lvr,
-//               exp+arg:return with the closing line, the prm lines after a
+//               exp+arg:return with the closing line, an assignment with
+//               the loop's jump back after it, the prm lines after a
 //               function's or a method's call, bound by position into the
 //               names of the new frame's list laid out at once, the start of
 //               each foreach round, a call's one-word (or numeric) arguments

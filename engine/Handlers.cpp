@@ -186,6 +186,10 @@ void TZelmont::fuseGroups(size_t from) {
             Tag third = decoded_[i + 2].tag;
             if (third == Tag::gvr || third == Tag::lvr) {
                 d.fuse = DecodedLine::FuseAssign;
+                if (i + 3 < decoded_.size()) {
+                    const DecodedLine& after = decoded_[i + 3];
+                    d.jumpsAfter = after.tag == Tag::ujp && after.form == UjpLine && after.integer >= 0;
+                }
                 const DecodedLine& target = decoded_[i + 2];
                 const auto& items = d.postfix->items;
                 bool chain = target.form == TargetName && items.size() >= 3 && items.size() % 2 == 1 &&
@@ -567,6 +571,16 @@ struct Handlers {
 
     // An exp line's value, where its group takes it: the assignment or the
     // jump after an arg line when the main stack is empty, else the main stack.
+    // After a FuseAssign group headed at line at: when the next line is the
+    // jump back of a loop (DecodedLine::jumpsAfter), it is taken here as the
+    // ujp line would take it, if the assignment left the frame where it was.
+    __attribute__((always_inline)) static void jumpAfterAssign(TZelmont& z, const DecodedLine& l, TZelBase& f,
+                                                               size_t at) {
+        if (l.jumpsAfter && !z.aborted_ && z.system_.current() == &f &&
+            f.currentLine == static_cast<int64_t>(at) + 2)
+            f.currentLine = z.decoded_[at + 3].integer - 1;
+    }
+
     __attribute__((always_inline)) static void passOn(TZelmont& z, DecodedLine& l, TZelBase& f, Value v) {
         size_t at = static_cast<size_t>(f.currentLine);
         if (f.mainStack.empty() && at + 2 < z.decoded_.size()) {
@@ -575,6 +589,7 @@ struct Handlers {
                 f.result.clear();
                 f.currentLine += 2;
                 assignValue(z, third, third.tag == Tag::gvr, std::move(v));
+                jumpAfterAssign(z, l, f, at);
                 return;
             }
             if (l.fuse == DecodedLine::FuseJump) {
@@ -667,6 +682,7 @@ struct Handlers {
                 z.appendInPlace(l, z.decoded_[at + 2])) {
                 f.result.clear();
                 f.currentLine += 2;
+                jumpAfterAssign(z, l, f, at);
                 return;
             }
         }
@@ -732,6 +748,7 @@ struct Handlers {
         } else {
             node->value.setRounded(r.n);
         }
+        jumpAfterAssign(z, l, f, at);
         return true;
     }
 

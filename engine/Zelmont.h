@@ -102,6 +102,10 @@ struct DecodedLine {
     bool appendsToTarget = false;
     // The expression is one variable, literal or parked value.
     bool singleWord = false;
+    // A FuseAssign group followed by an unconditional jump to a line (the
+    // end of a loop's body jumping back to its test): the jump is taken in
+    // the same step once the value is assigned.
+    bool jumpsAfter = false;
     // An arg:0+gvr/lvr:%sys% line whose value is taken back at once by
     // exp:%sys%+arg:0 for the gvr/lvr after them: the value goes there.
     bool reparks = false;
