@@ -129,40 +129,14 @@ bool IsTrailByte(std::string_view s, int64_t i) {
     return leads % 2 == 1;
 }
 
-int64_t CharPos(std::string_view pattern, std::string_view s) {
-    if (pattern.empty() || s.empty() || pattern.size() > s.size()) return 0;
-    // Find candidates with a fast byte search, then walk the characters up to
-    // each one to see whether it starts at a character boundary.
-    size_t from = 0;
-    size_t at = 0; // a character start, walked forward only
-    int64_t number = 1;
-    for (;;) {
-        const void* hit = memmem(s.data() + from, s.size() - from, pattern.data(), pattern.size());
-        if (!hit) return 0;
-        size_t h = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
-        while (at < h) {
-            if (at + 8 <= h) { // eight single-byte characters at once
-                uint64_t word;
-                std::memcpy(&word, s.data() + at, 8);
-                if ((word & 0x8080808080808080ULL) == 0) {
-                    at += 8;
-                    number += 8;
-                    continue;
-                }
-            }
-            at += IsLeadByte(static_cast<unsigned char>(s[at])) ? 2 : 1;
-            ++number;
-        }
-        if (at == h) return number;
-        from = h + 1;
-    }
-}
+namespace {
 
-int64_t CharLength(std::string_view s) {
-    int64_t count = 0;
-    size_t at = 0; // a character start
-    while (at < s.size()) {
-        if (at + 8 <= s.size()) { // eight single-byte characters at once
+// Walks from the character start at to the first character start at or past
+// end, counting the characters passed into count; runs of single-byte
+// characters go eight at a time.
+void WalkCharacters(std::string_view s, size_t& at, size_t end, int64_t& count) {
+    while (at < end) {
+        if (at + 8 <= end) {
             uint64_t word;
             std::memcpy(&word, s.data() + at, 8);
             if ((word & 0x8080808080808080ULL) == 0) {
@@ -174,6 +148,31 @@ int64_t CharLength(std::string_view s) {
         at += IsLeadByte(static_cast<unsigned char>(s[at])) ? 2 : 1;
         ++count;
     }
+}
+
+} // namespace
+
+int64_t CharPos(std::string_view pattern, std::string_view s) {
+    if (pattern.empty() || s.empty() || pattern.size() > s.size()) return 0;
+    // Find candidates with a fast byte search, then walk the characters up to
+    // each one to see whether it starts at a character boundary.
+    size_t from = 0;
+    size_t at = 0; // a character start, walked forward only
+    int64_t number = 1;
+    for (;;) {
+        const void* hit = memmem(s.data() + from, s.size() - from, pattern.data(), pattern.size());
+        if (!hit) return 0;
+        size_t h = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+        WalkCharacters(s, at, h, number);
+        if (at == h) return number;
+        from = h + 1;
+    }
+}
+
+int64_t CharLength(std::string_view s) {
+    int64_t count = 0;
+    size_t at = 0;
+    WalkCharacters(s, at, s.size(), count);
     return count;
 }
 
