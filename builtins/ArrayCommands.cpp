@@ -9,6 +9,7 @@
 // dropped first, so that the variable holds the only reference
 // to its payload and the cached line list is changed in place. Appending a
 // line therefore costs what the line costs, whatever the size of the array.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,9 +199,15 @@ void Cmd_Split(CallContext& c) {
     std::vector<LineItem> pieces;
     size_t front = 0;
     size_t i = 0; // a character boundary at or before the next place to look
+    // A separator of one byte: its count bounds the number of pieces.
+    if (sep.size() == 1)
+        pieces.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), sep[0])) + 1);
+    // In a text of ASCII bytes alone every place begins a character.
+    bool ascii = AllAscii(text);
     // Look for the separator's bytes, then make sure the place found begins a
     // character (walking the characters from the last place that did).
     for (size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, i)) {
+        if (ascii) i = at;
         while (i < at) i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
         if (i != at) continue; // inside a double-byte character: look further on
         pieces.emplace_back(text.substr(front, at - front));

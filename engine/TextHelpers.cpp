@@ -275,15 +275,79 @@ std::string LowerText(std::string_view s) {
 }
 
 namespace {
-// Calls f(byte) for each byte of LowerText(s).
-template <typename F> void ForEachFoldedByte(std::string_view s, F&& f) {
-    const CaseTables& tables = caseTables();
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Eight ASCII bytes (no high bit set) with A-Z made a-z: adding 0x3F sets a
+// byte's high bit from "A" on, adding 0x25 from just past "Z" on, and no sum
+// carries into the next byte.
+inline uint64_t LowerAsciiWord(uint64_t w) {
+    uint64_t upper = (w + 0x3F3F3F3F3F3F3F3FULL) & ~(w + 0x2525252525252525ULL) & kHighBits;
+    return w | (upper >> 2);
+}
+
+inline uint64_t MixWord(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+}
+
+inline uint64_t FinishHash(uint64_t h) {
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 32);
+}
+
+// The bytes of a text shorter than eight as one word, the first byte lowest
+// (overlapping loads put the same byte in the same place twice).
+inline uint64_t ShortWord(const unsigned char* p, size_t size) {
+    if (size >= 4) {
+        uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + size - 4, 4);
+        return low | (static_cast<uint64_t>(high) << (8 * (size - 4)));
+    }
+    if (size == 0) return 0;
+    return p[0] | (static_cast<uint64_t>(p[size / 2]) << (8 * (size / 2))) |
+           (static_cast<uint64_t>(p[size - 1]) << (8 * (size - 1)));
+}
+
+constexpr uint64_t kHashStart = 1469598103934665603ULL;
+} // namespace
+
+uint64_t FoldedHash(std::string_view s) {
+    // Runs of ASCII bytes are folded and mixed eight at a time (the rest of
+    // the text as one word when it is all ASCII), other characters byte by
+    // byte. Two texts that FoldedEqual finds equal have their characters and
+    // ASCII runs at the same places, so they take the same steps.
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const size_t size = s.size();
-    for (size_t i = 0; i < size;) {
+    if (size < 8) {
+        uint64_t w = ShortWord(p, size);
+        if ((w & kHighBits) == 0) return FinishHash(MixWord(kHashStart, LowerAsciiWord(w)));
+    }
+    const CaseTables& tables = caseTables();
+    uint64_t h = kHashStart;
+    size_t i = 0;
+    while (i < size) {
+        size_t left = size - i;
+        uint64_t w;
+        if (left >= 8) {
+            std::memcpy(&w, p + i, 8);
+        } else if (size >= 8) {
+            // The last eight bytes, those already taken shifted out.
+            std::memcpy(&w, p + size - 8, 8);
+            w >>= 8 * (8 - left);
+        } else {
+            w = ShortWord(p + i, left);
+        }
+        if ((w & kHighBits) == 0) {
+            h = MixWord(h, LowerAsciiWord(w));
+            i += left < 8 ? left : 8;
+            continue;
+        }
+        // One character.
         unsigned char c = p[i];
         if (c < 0x80) {
-            f(tables.lowerAscii[c]);
+            h = (h ^ tables.lowerAscii[c]) * 1099511628211ULL;
             ++i;
         } else if (IsLeadByte(c) && i + 1 < size) {
             unsigned char t = p[i + 1];
@@ -291,24 +355,28 @@ template <typename F> void ForEachFoldedByte(std::string_view s, F&& f) {
                 unsigned char mapped = tables.lowerTrail[c - 0x82][t];
                 if (mapped != 0) t = mapped;
             }
-            f(c);
-            f(t);
+            h = (h ^ c) * 1099511628211ULL;
+            h = (h ^ t) * 1099511628211ULL;
             i += 2;
         } else {
-            f(c);
+            h = (h ^ c) * 1099511628211ULL;
             ++i;
         }
     }
+    return FinishHash(h);
 }
-} // namespace
 
-uint64_t FoldedHash(std::string_view s) {
-    uint64_t h = 1469598103934665603ULL; // FNV-1a
-    ForEachFoldedByte(s, [&](unsigned char b) {
-        h ^= b;
-        h *= 1099511628211ULL;
-    });
-    return h;
+bool AllAscii(std::string_view s) {
+    const char* p = s.data();
+    size_t size = s.size(), i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & kHighBits) return false;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+    return true;
 }
 
 bool FoldedEqual(std::string_view a, std::string_view b) {

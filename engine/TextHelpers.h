@@ -47,6 +47,8 @@ void LowerTextInto(std::string_view s, std::string& out);
 // A hash of LowerText(s), and whether LowerText(a) == LowerText(b), without
 // making the lower-case texts (hash keys compared without regard to case).
 uint64_t FoldedHash(std::string_view s);
+// Whether every byte is below 0x80 (so that every byte begins a character).
+bool AllAscii(std::string_view s);
 bool FoldedEqual(std::string_view a, std::string_view b);
 
 std::string CharFromCode(uint16_t w);

@@ -317,14 +317,7 @@ Value LineItem::value() const {
     return Value::FromInteger(wholeBits());
 }
 
-std::string_view LineItem::key() const {
-    uint8_t t = tag();
-    if (t == kKeyWhole) return std::string_view(reinterpret_cast<const char*>(raw_ + 4), raw_[14]);
-    if (t == kKeyed) {
-        uint32_t size;
-        std::memcpy(&size, raw_ + 8, sizeof size);
-        return std::string_view(reinterpret_cast<const char*>(keyedBlock() + sizeof(Value)), size);
-    }
+std::string_view LineItem::textKey() const {
     std::string_view text;
     // A number's text holds no "=", so its key is empty whether written out or not.
     return textAt(text) ? HashLineKey(text) : std::string_view();
@@ -348,6 +341,25 @@ bool LineItem::keyNumber(Number& n, bool& isInt, int64_t& whole) const {
 }
 
 // --- LineStore -----------------------------------------------------------
+
+namespace {
+// Whether two keys are one key: the same bytes (the usual case, compared here
+// at once, eight at a time), or equal without regard to case.
+bool SameKey(std::string_view a, std::string_view b) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return FoldedEqual(a, b);
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return FoldedEqual(a, b);
+    return true;
+}
+} // namespace
 
 void LineStore::split(std::string_view text) {
     lines.clear();
@@ -394,15 +406,22 @@ void LineStore::compact() {
         return;
     }
     index_->hashes.resize(w);
+    refillSlots(index_->slots.size());
+}
+
+void LineStore::refillSlots(size_t capacity) {
     auto& slots = index_->slots;
-    std::fill(slots.begin(), slots.end(), 0u);
-    size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < w; ++i) {
+    slots.assign(capacity, 0u);
+    size_t mask = capacity - 1;
+    size_t used = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!dead.empty() && dead[i]) continue;
         size_t at = index_->hashes[i] & mask;
         while (slots[at] != 0) at = (at + 1) & mask;
         slots[at] = static_cast<uint32_t>(i + 1);
+        ++used;
     }
-    index_->used = w;
+    index_->used = used;
 }
 
 void LineStore::writeKeyLine(std::string_view key, LineItem line) {
@@ -442,11 +461,15 @@ void LineStore::writeKeyLine(std::string_view key, LineItem line) {
     if (deadCount > 32 && deadCount > lines.size() / 2) compact();
 }
 
+size_t LineStore::IndexCapacity(size_t lineCount) {
+    size_t capacity = 16;
+    while (capacity < lineCount * 2 + 2) capacity *= 2;
+    return capacity;
+}
+
 void LineStore::buildIndex() {
     index_ = std::make_unique<Index>();
-    size_t capacity = 16;
-    while (capacity < lines.size() * 2 + 2) capacity *= 2;
-    index_->slots.assign(capacity, 0);
+    index_->slots.assign(IndexCapacity(lines.size()), 0);
     index_->hashes.resize(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view key = lines[i].key();
@@ -479,7 +502,7 @@ int64_t LineStore::probe(std::string_view key, uint64_t hash, bool& found) const
             continue;
         }
         size_t line = s - 1;
-        if (index_->hashes[line] == hash && FoldedEqual(lines[line].key(), key)) {
+        if (index_->hashes[line] == hash && SameKey(lines[line].key(), key)) {
             found = true;
             return static_cast<int64_t>(i);
         }
@@ -490,9 +513,14 @@ int64_t LineStore::probe(std::string_view key, uint64_t hash, bool& found) const
 
 void LineStore::growIndex() {
     if ((index_->used + 1) * 2 <= index_->slots.size()) return;
-    bool duplicates = index_->duplicates;
+    if (!index_->duplicates) {
+        // Distinct keys: the slots are filled again from the hashes kept,
+        // without reading a key.
+        refillSlots(IndexCapacity(lines.size()));
+        return;
+    }
     buildIndex();
-    index_->duplicates = index_->duplicates || duplicates;
+    index_->duplicates = true;
 }
 
 int64_t LineStore::findKey(std::string_view key) {
@@ -823,6 +851,11 @@ bool Value::subscript(int64_t& out) const {
         out = p_->ival;
         return true;
     }
+    // A hash key: a text that begins with no sign and no digit is no integer.
+    if (p_->textValid) {
+        char c = p_->text.empty() ? 'x' : p_->text[0];
+        if ((c < '0' || c > '9') && c != '-' && c != '+') return false;
+    }
     int64_t v;
     if (!ReadInteger(str(), v) || v < -2147483648LL || v > 2147483647LL) return false;
     out = v;
@@ -864,7 +897,7 @@ void Value::append(std::string_view text) {
     p->numKnown = false;
 }
 
-const LineStore& Value::lines() const {
+const LineStore& Value::splitLines() const {
     static const LineStore none;
     if (!p_) return none;
     if (!p_->lines) {

@@ -187,6 +187,8 @@ class Value {
         if (p_ && --p_->refs == 0) freePayload(p_);
     }
     bool zeroTextOfLines() const;
+    // lines() when they are not split yet.
+    const LineStore& splitLines() const;
     bool linesStartWith(char c) const;
     static Payload* newPayload();
     static void freePayload(Payload* p) noexcept;
@@ -258,7 +260,16 @@ class LineItem {
     Value value() const;
     // The hash key: the text before the first "=" (empty without one; a
     // number holds none).
-    std::string_view key() const;
+    std::string_view key() const {
+        uint8_t t = tag();
+        if (t == kKeyWhole) return std::string_view(reinterpret_cast<const char*>(raw_ + 4), raw_[14]);
+        if (t == kKeyed) {
+            uint32_t size;
+            std::memcpy(&size, raw_ + 8, sizeof size);
+            return std::string_view(reinterpret_cast<const char*>(keyedBlock() + sizeof(Value)), size);
+        }
+        return textKey();
+    }
     // The value part of the line read as a hash line, the text after the key
     // and one more byte (the "="), as readKey gives it. keepForm: a value
     // kept beside its key is shared (a number stays a number); otherwise it
@@ -297,6 +308,8 @@ class LineItem {
     static bool WideWhole(const Value::Payload* p);
     // Reads a stored value as number() reads a line.
     static bool ValueReading(const Value& v, Number& n, bool& isInt, int64_t& whole);
+    // key() of a line held as a text or a number.
+    std::string_view textKey() const;
     // The text of the value part of a line held by key and value.
     std::string_view keyedText(std::string& scratch) const;
     int64_t wholeBits() const {
@@ -363,12 +376,20 @@ class LineStore {
         bool duplicates = false;      // some key stands on more than one line
     };
     static constexpr uint32_t kTomb = 0xFFFFFFFFu;
+    static size_t IndexCapacity(size_t lineCount);
     void buildIndex();
     void growIndex();
+    // Empties the slots (capacity of them) and fills them again from the
+    // hashes kept for the live lines; the keys must be distinct.
+    void refillSlots(size_t capacity);
     // The slot holding the line of that key, or where it would go (-1 none).
     int64_t probe(std::string_view key, uint64_t hash, bool& found) const;
     std::unique_ptr<Index> index_;
 };
+
+inline const LineStore& Value::lines() const {
+    return p_ && p_->lines ? *p_->lines : splitLines();
+}
 
 // The key of a hash line: the text before its first "=", empty without one.
 std::string_view HashLineKey(std::string_view line);

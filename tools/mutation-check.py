@@ -146,6 +146,11 @@ FAULTS = [
      [("engine/Evaluator.cpp",
        "return SetTruth(out, v != 0), true;",
        "return SetTruth(out, v == 0), true;")]),
+    ("hash-number-keeps-wrong-text",
+     "a hash element written with a text that reads as a whole number (\"007\", \"+5\") keeps the number alone, so its text loses the zeros and the sign",
+     [("engine/Value.cpp",
+       "if (rest == 0) return i == first;",
+       "if (rest == 0) return true;")]),
 ]
 
 

@@ -461,3 +461,53 @@ TEST(TextHelpers, RoutinesAgreeOnAllSmallTexts) {
 }
 
 } // namespace
+
+// Keys compared without regard to case must hash alike whatever mix of ASCII
+// runs (taken eight bytes at a time) and double-byte characters they hold.
+TEST(FoldedHash, TextsEqualWithoutCaseHashAlike) {
+    const std::vector<std::string> pieces = {"a",        "Z",        "q",        "7",        "=",
+                                             " ",        "\x82\x60", "\x82\x81", "\x83\x9f", "\x83\xbf",
+                                             "\x84\x40", "\x84\x70", "\xb1",     "\x88\x9f"};
+    uint32_t seed = 99;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 4000; ++round) {
+        std::string s;
+        size_t count = next() % 24;
+        for (size_t k = 0; k < count; ++k) s += pieces[next() % pieces.size()];
+        if (next() % 8 == 0) s += "\x82"; // a lead byte with its second byte missing
+        SCOPED_TRACE(s);
+        std::string lower = LowerText(s), upper = UpperText(s);
+        ASSERT_TRUE(FoldedEqual(s, upper));
+        ASSERT_EQ(FoldedHash(s), FoldedHash(lower));
+        ASSERT_EQ(FoldedHash(s), FoldedHash(upper));
+    }
+    EXPECT_EQ(FoldedHash("WordCount"), FoldedHash("wordcount"));
+    EXPECT_NE(FoldedHash("wordcount"), FoldedHash("wordcounts"));
+    EXPECT_NE(FoldedHash(""), FoldedHash("a"));
+}
+
+// The index takes the low bits of the hash: keys that differ in one byte
+// anywhere must spread over them.
+TEST(FoldedHash, LowBitsSpreadKeysThatDifferInOneByte) {
+    for (std::string prefix : {"k", "a longer prefix "}) {
+        std::vector<bool> seen(4096);
+        size_t distinct = 0;
+        for (int i = 0; i < 4096; ++i) {
+            size_t slot = FoldedHash(prefix + std::to_string(i)) & 4095;
+            if (!seen[slot]) ++distinct;
+            seen[slot] = true;
+        }
+        // Random slots would fill about 63 % of them.
+        EXPECT_GT(distinct, 2400u) << prefix;
+    }
+}
+
+TEST(AllAscii, FindsAByteOfEightBitsAnywhere) {
+    EXPECT_TRUE(AllAscii(""));
+    EXPECT_TRUE(AllAscii("plain words and = signs"));
+    for (size_t at = 0; at < 20; ++at) {
+        std::string s(20, 'x');
+        s[at] = '\x81';
+        EXPECT_FALSE(AllAscii(s)) << at;
+    }
+}
