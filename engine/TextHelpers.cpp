@@ -285,17 +285,6 @@ inline uint64_t LowerAsciiWord(uint64_t w) {
     return w | (upper >> 2);
 }
 
-inline uint64_t MixWord(uint64_t h, uint64_t w) {
-    h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
-    return h ^ (h >> 32);
-}
-
-inline uint64_t FinishHash(uint64_t h) {
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 32);
-}
-
 // The bytes of a text shorter than eight as one word, the first byte lowest
 // (overlapping loads put the same byte in the same place twice).
 inline uint64_t ShortWord(const unsigned char* p, size_t size) {
@@ -310,25 +299,22 @@ inline uint64_t ShortWord(const unsigned char* p, size_t size) {
            (static_cast<uint64_t>(p[size - 1]) << (8 * (size - 1)));
 }
 
-constexpr uint64_t kHashStart = 1469598103934665603ULL;
+constexpr uint64_t kFnvPrime = 1099511628211ULL;
 } // namespace
 
 uint64_t FoldedHash(std::string_view s) {
-    // Runs of ASCII bytes are folded and mixed eight at a time (the rest of
-    // the text as one word when it is all ASCII), other characters byte by
-    // byte. Two texts that FoldedEqual finds equal have their characters and
-    // ASCII runs at the same places, so they take the same steps.
+    // FNV-1a over the bytes of LowerText(s). Runs of ASCII bytes are lowered
+    // eight at a time (the rest of the text as one word when it is all
+    // ASCII), other characters one at a time. (Keys that differ in their last
+    // bytes, as "k" and a counter make them, land near one another in the
+    // index, which a hash that mixes better loses on large tables.)
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const size_t size = s.size();
-    if (size < 8) {
-        uint64_t w = ShortWord(p, size);
-        if ((w & kHighBits) == 0) return FinishHash(MixWord(kHashStart, LowerAsciiWord(w)));
-    }
-    const CaseTables& tables = caseTables();
-    uint64_t h = kHashStart;
+    uint64_t h = 1469598103934665603ULL;
     size_t i = 0;
     while (i < size) {
         size_t left = size - i;
+        size_t n = left < 8 ? left : 8;
         uint64_t w;
         if (left >= 8) {
             std::memcpy(&w, p + i, 8);
@@ -340,14 +326,16 @@ uint64_t FoldedHash(std::string_view s) {
             w = ShortWord(p + i, left);
         }
         if ((w & kHighBits) == 0) {
-            h = MixWord(h, LowerAsciiWord(w));
-            i += left < 8 ? left : 8;
+            w = LowerAsciiWord(w);
+            for (size_t k = 0; k < n; ++k, w >>= 8) h = (h ^ (w & 0xFF)) * kFnvPrime;
+            i += n;
             continue;
         }
         // One character.
+        const CaseTables& tables = caseTables();
         unsigned char c = p[i];
         if (c < 0x80) {
-            h = (h ^ tables.lowerAscii[c]) * 1099511628211ULL;
+            h = (h ^ tables.lowerAscii[c]) * kFnvPrime;
             ++i;
         } else if (IsLeadByte(c) && i + 1 < size) {
             unsigned char t = p[i + 1];
@@ -355,15 +343,15 @@ uint64_t FoldedHash(std::string_view s) {
                 unsigned char mapped = tables.lowerTrail[c - 0x82][t];
                 if (mapped != 0) t = mapped;
             }
-            h = (h ^ c) * 1099511628211ULL;
-            h = (h ^ t) * 1099511628211ULL;
+            h = (h ^ c) * kFnvPrime;
+            h = (h ^ t) * kFnvPrime;
             i += 2;
         } else {
-            h = (h ^ c) * 1099511628211ULL;
+            h = (h ^ c) * kFnvPrime;
             ++i;
         }
     }
-    return FinishHash(h);
+    return h;
 }
 
 bool AllAscii(std::string_view s) {

@@ -462,12 +462,22 @@ TEST(TextHelpers, RoutinesAgreeOnAllSmallTexts) {
 
 } // namespace
 
-// Keys compared without regard to case must hash alike whatever mix of ASCII
-// runs (taken eight bytes at a time) and double-byte characters they hold.
-TEST(FoldedHash, TextsEqualWithoutCaseHashAlike) {
+// The folded hash is FNV-1a over the lower-case text, whatever mix of ASCII
+// runs (lowered eight bytes at a time) and double-byte characters it holds, so
+// keys compared without regard to case hash alike.
+TEST(FoldedHash, IsTheHashOfTheLowerCaseText) {
+    auto fnv = [](const std::string& text) {
+        uint64_t h = 1469598103934665603ULL;
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+        return h;
+    };
+    // ASCII letters, the bytes next to "A"-"Z" and "a"-"z", double-byte
+    // letters of both cases, a single-byte katakana, kanji (one whose second
+    // byte is "A", which is no letter there).
     const std::vector<std::string> pieces = {"a",        "Z",        "q",        "7",        "=",
-                                             " ",        "\x82\x60", "\x82\x81", "\x83\x9f", "\x83\xbf",
-                                             "\x84\x40", "\x84\x70", "\xb1",     "\x88\x9f"};
+                                             " ",        "@",        "[",        "`",        "{",
+                                             "\x7f",     "\x82\x60", "\x82\x81", "\x83\x9f", "\x83\xbf",
+                                             "\x84\x40", "\x84\x70", "\xb1",     "\x88\x9f", "\x88\x41"};
     uint32_t seed = 99;
     auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
     for (int round = 0; round < 4000; ++round) {
@@ -478,6 +488,7 @@ TEST(FoldedHash, TextsEqualWithoutCaseHashAlike) {
         SCOPED_TRACE(s);
         std::string lower = LowerText(s), upper = UpperText(s);
         ASSERT_TRUE(FoldedEqual(s, upper));
+        ASSERT_EQ(FoldedHash(s), fnv(lower));
         ASSERT_EQ(FoldedHash(s), FoldedHash(lower));
         ASSERT_EQ(FoldedHash(s), FoldedHash(upper));
     }
