@@ -32,7 +32,9 @@
 //             - the stored forms of array and hash elements: an element
 //               written stores its text (not the number or the value it was
 //               written as; a hash element the text line "key=value") and an
-//               element read is a new text.
+//               element read is a new text;
+//             - a hash write taking the place its key was just read from
+//               (h[w] = h[w] + 1): every write looks its key up.
 //           Values keep their own forms (a number once read, the line list of
 //           an array): they are the representation of a value, not a
 //           shortcut of the run loop.

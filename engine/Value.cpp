@@ -424,7 +424,15 @@ void LineStore::refillSlots(size_t capacity) {
     index_->used = used;
 }
 
-void LineStore::writeKeyLine(std::string_view key, LineItem line) {
+int64_t LineStore::recallSlot(std::string_view key) const {
+    int64_t at = index_->lastFound;
+    if (at < 0 || static_cast<size_t>(at) >= index_->slots.size()) return -1;
+    uint32_t s = index_->slots[static_cast<size_t>(at)];
+    if (s == 0 || s == kTomb) return -1;
+    return SameKey(lines[s - 1].key(), key) ? at : -1;
+}
+
+void LineStore::writeKeyLine(std::string_view key, LineItem line, bool recall) {
     if (!index_) buildIndex();
     if (index_->duplicates || key.find('=') != std::string_view::npos) {
         // The general way: the key of the line may differ from the key asked.
@@ -433,9 +441,15 @@ void LineStore::writeKeyLine(std::string_view key, LineItem line) {
         appendLine(std::move(line));
         return;
     }
-    uint64_t h = FoldedHash(key);
-    bool found;
-    int64_t slot = probe(key, h, found);
+    bool found = true;
+    uint64_t h;
+    int64_t slot = recall ? recallSlot(key) : -1;
+    if (slot >= 0) {
+        h = index_->hashes[index_->slots[static_cast<size_t>(slot)] - 1];
+    } else {
+        h = FoldedHash(key);
+        slot = probe(key, h, found);
+    }
     if (slot < 0) { // no free slot: cannot happen while the table is kept half empty
         appendLine(std::move(line));
         return;
@@ -527,7 +541,9 @@ int64_t LineStore::findKey(std::string_view key) {
     if (!index_) buildIndex();
     bool found;
     int64_t slot = probe(key, FoldedHash(key), found);
-    return found ? static_cast<int64_t>(index_->slots[static_cast<size_t>(slot)]) - 1 : -1;
+    if (!found) return -1;
+    index_->lastFound = slot;
+    return static_cast<int64_t>(index_->slots[static_cast<size_t>(slot)]) - 1;
 }
 
 void LineStore::removeLine(size_t i) {
@@ -996,7 +1012,7 @@ void Value::writeKey(std::string_view key, const Value& v, bool keepForm) {
     LineItem line = LineItem::KeyLine(key, v, keepForm); // v may be this value itself
     bool breaks = ItemHasLineBreak(line);
     LineStore& ls = mutableLines();
-    ls.writeKeyLine(key, std::move(line));
+    ls.writeKeyLine(key, std::move(line), keepForm);
     if (breaks) {
         str();
         p_->lines.reset();

@@ -364,8 +364,10 @@ class LineStore {
     void removeLine(size_t index);
     void appendLine(LineItem line);
     // Writes the line "key=..." for a key: the line holding the key, if any,
-    // is removed and the new line goes to the end.
-    void writeKeyLine(std::string_view key, LineItem line);
+    // is removed and the new line goes to the end. recall: the key may be the
+    // one findKey found last (h[w] = h[w] + 1), which is then not looked up
+    // again.
+    void writeKeyLine(std::string_view key, LineItem line, bool recall = false);
     void dropIndex() { index_.reset(); }
 
   private:
@@ -374,6 +376,7 @@ class LineStore {
         std::vector<uint64_t> hashes; // per line: the folded key's hash
         size_t used = 0;              // slots not empty (tombs included)
         bool duplicates = false;      // some key stands on more than one line
+        int64_t lastFound = -1;       // the slot findKey found last
     };
     static constexpr uint32_t kTomb = 0xFFFFFFFFu;
     static size_t IndexCapacity(size_t lineCount);
@@ -384,6 +387,10 @@ class LineStore {
     void refillSlots(size_t capacity);
     // The slot holding the line of that key, or where it would go (-1 none).
     int64_t probe(std::string_view key, uint64_t hash, bool& found) const;
+    // The slot findKey found last, when it still holds a line of this key
+    // (-1 otherwise). With distinct keys a live line stands in one slot and
+    // no other line has its key, so a probe for the key would end there.
+    int64_t recallSlot(std::string_view key) const;
     std::unique_ptr<Index> index_;
 };
 

@@ -371,6 +371,31 @@ TEST(Value, StoredHashValuesReadAsTheTextStoredThePlainWay) {
     }
 }
 
+// A write right after a read of the same key (h[w] = h[w] + 1) takes the
+// place the read found; a write of another key, or of the same key in another
+// case, or after the lines moved, must still land where a fresh lookup would.
+TEST(Value, WritesAfterReadsOfTheSameOrAnotherKeyAgreeWithAPlainCopy) {
+    const std::string keys[] = {"w", "W", "word", "WORD", "Word", "x", "k1", "k2", "k3", "a longer key"};
+    uint32_t seed = 4242;
+    auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    Value kept, plain;
+    for (int step = 0; step < 20000; ++step) {
+        const std::string& read = keys[next() % std::size(keys)];
+        const std::string& write = next() % 2 ? read : keys[next() % std::size(keys)];
+        Value a = kept.readKey(read), b = plain.readKey(read, false);
+        ASSERT_EQ(a.str(), b.str()) << "step " << step;
+        Number n = 0;
+        int64_t count = a.number(n) ? static_cast<int64_t>(n) + 1 : 1;
+        kept.writeKey(write, Value::FromInteger(count), true);
+        plain.writeKey(write, Value::FromInteger(count), false);
+        if (step % 1000 == 0) {
+            ASSERT_EQ(kept.str(), plain.str()) << "step " << step;
+            kept = Value(std::string(kept.str())); // lines and index made afresh
+        }
+    }
+    ASSERT_EQ(kept.str(), plain.str());
+}
+
 TEST(Value, HashNumbersAreWrittenOutOnlyWhenObserved) {
     Value h;
     h.writeKey("one", Value::FromInteger(1));
