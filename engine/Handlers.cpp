@@ -569,8 +569,6 @@ struct Handlers {
         return true;
     }
 
-    // An exp line's value, where its group takes it: the assignment or the
-    // jump after an arg line when the main stack is empty, else the main stack.
     // After a FuseAssign group headed at line at: when the next line is the
     // jump back of a loop (DecodedLine::jumpsAfter), it is taken here as the
     // ujp line would take it, if the assignment left the frame where it was.
@@ -581,6 +579,8 @@ struct Handlers {
             f.currentLine = z.decoded_[at + 3].integer - 1;
     }
 
+    // An exp line's value, where its group takes it: the assignment or the
+    // jump after an arg line when the main stack is empty, else the main stack.
     __attribute__((always_inline)) static void passOn(TZelmont& z, DecodedLine& l, TZelBase& f, Value v) {
         size_t at = static_cast<size_t>(f.currentLine);
         if (f.mainStack.empty() && at + 2 < z.decoded_.size()) {

@@ -268,11 +268,8 @@ std::string_view LineItem::text(std::string& scratch) const {
     if (textAt(out)) return out;
     if (tag() == kShared) return shared().str();
     if (keyed()) {
-        std::string digits;
-        std::string_view value = keyedText(digits);
-        scratch.assign(key());
-        scratch.push_back('=');
-        scratch.append(value);
+        scratch.clear();
+        appendTo(scratch);
         return scratch;
     }
     FormatIntegerInto(wholeBits(), scratch);
@@ -762,14 +759,7 @@ void Value::setInteger(int64_t n) {
         *this = FromInteger(n);
         return;
     }
-    if (p_->lines) p_->lines.reset();
-    p_->text.clear();
-    p_->textValid = false;
-    p_->num = static_cast<Number>(n);
-    p_->ival = n;
-    p_->numKnown = true;
-    p_->isNum = true;
-    p_->isInt = true;
+    holdNumber(static_cast<Number>(n), n, true);
 }
 
 void Value::setRounded(Number n) {
@@ -777,14 +767,7 @@ void Value::setRounded(Number n) {
         *this = FromRounded(n);
         return;
     }
-    if (p_->lines) p_->lines.reset();
-    p_->text.clear();
-    p_->textValid = false;
-    p_->num = n;
-    p_->ival = 0;
-    p_->numKnown = true;
-    p_->isNum = true;
-    p_->isInt = false;
+    holdNumber(n, 0, false);
 }
 
 const std::string& Value::str() const {

@@ -186,6 +186,18 @@ class Value {
     void release() noexcept {
         if (p_ && --p_->refs == 0) freePayload(p_);
     }
+    // Makes the unshared payload the number n alone (whole when isInt):
+    // its text and lines are dropped, to be made again when asked for.
+    void holdNumber(Number n, int64_t whole, bool isInt) {
+        if (p_->lines) p_->lines.reset();
+        p_->text.clear();
+        p_->textValid = false;
+        p_->num = n;
+        p_->ival = whole;
+        p_->numKnown = true;
+        p_->isNum = true;
+        p_->isInt = isInt;
+    }
     bool zeroTextOfLines() const;
     // lines() when they are not split yet.
     const LineStore& splitLines() const;

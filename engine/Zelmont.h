@@ -90,7 +90,8 @@ struct DecodedLine {
     // exp+arg+jmp (when the main stack is empty, so the value is the one taken).
     // exp+arg:return (the value returned, then the blocks left and the call
     // ended when the body's closing line follows) runs in one step too.
-    // FuseParked heads a call's arguments when each is one word: n groups
+    // FuseParked heads a call's arguments when each is one word or an
+    // expression over numbers that takes nothing off the stacks: n groups
     // exp+arg+gvr:%sys% (each value parked) and the n exp:%sys%+arg pairs that
     // take them back to the main stack, last parked first.
     enum Fuse : uint8_t { FuseNone, FuseArg, FuseAssign, FuseJump, FuseReturn, FuseParked };
