@@ -43,8 +43,9 @@ bool DropVariableValue(TZelBase& frame, TZelSystem& system, std::string_view dis
     return TakeArg(frame, system, unused, displayName);
 }
 
-// The lines of a variable ready for changes in place: hash tombstones are
-// removed and the key index is dropped, since lines move.
+// The lines of a variable ready for changes in place: the lines are put in
+// their order, removed ones dropped, and the key index is dropped, since
+// lines move.
 std::vector<LineItem>& EditableLines(TVarNode& node) {
     LineStore& store = node.value.mutableLines();
     store.compact();
@@ -168,7 +169,7 @@ void Cmd_Push(CallContext& c) {
     TVarNode& node = ListVariable(c, ref.name());
     std::vector<LineItem> added = LinesOf(value);
     LineStore& store = node.value.mutableLines();
-    // appendLine keeps a hash index and tombstones right, so no compaction.
+    // appendLine keeps a hash index and the order of the lines right, so no compaction.
     for (auto& line : added) store.appendLine(std::move(line));
 }
 
@@ -177,11 +178,10 @@ void Cmd_GetHashKeys(CallContext& c) {
     if (!TakeArg(c, text, "GetHashKeys")) return;
     const LineStore& store = text.lines();
     std::string keys;
-    for (size_t i = 0; i < store.lines.size(); ++i) {
-        if (!store.dead.empty() && store.dead[i]) continue;
-        keys.append(store.lines[i].key());
+    store.forEachLine([&](const LineItem& line) {
+        keys.append(line.key());
         keys.append(kLineBreak);
-    }
+    });
     SetResult(c, Value(std::move(keys)));
 }
 

@@ -360,8 +360,9 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 void LineStore::split(std::string_view text) {
     lines.clear();
-    dead.clear();
-    deadCount = 0;
+    links_.clear();
+    head_ = tail_ = kNone;
+    removedCount_ = 0;
     index_.reset();
     EachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
 }
@@ -370,39 +371,71 @@ void LineStore::joinInto(std::string& out) const {
     out.clear();
     size_t total = 0;
     std::string_view t;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (dead.empty() || !dead[i])
-            total += (lines[i].textAt(t) ? t.size() : lines[i].key().size() + 17) + 2;
+    forEachLine(
+        [&](const LineItem& line) { total += (line.textAt(t) ? t.size() : line.key().size() + 17) + 2; });
     out.reserve(total);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!dead.empty() && dead[i]) continue;
-        lines[i].appendTo(out);
+    forEachLine([&](const LineItem& line) {
+        line.appendTo(out);
         out.append("\r\n");
+    });
+}
+
+void LineStore::makeLinks() {
+    const size_t n = lines.size();
+    links_.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        links_[i] = {i == 0 ? kNone : static_cast<uint32_t>(i - 1),
+                     i + 1 == n ? kNone : static_cast<uint32_t>(i + 1)};
+    head_ = n ? 0 : kNone;
+    tail_ = n ? static_cast<uint32_t>(n - 1) : kNone;
+}
+
+void LineStore::unlink(uint32_t i) {
+    const Link l = links_[i];
+    if (l.prev != kNone) {
+        links_[l.prev].next = l.next;
+    } else {
+        head_ = l.next;
+    }
+    if (l.next != kNone) {
+        links_[l.next].prev = l.prev;
+    } else {
+        tail_ = l.prev;
     }
 }
 
+void LineStore::linkAtEnd(uint32_t i) {
+    links_[i] = {tail_, kNone};
+    if (tail_ != kNone) {
+        links_[tail_].next = i;
+    } else {
+        head_ = i;
+    }
+    tail_ = i;
+}
+
 void LineStore::compact() {
-    if (deadCount == 0) return;
+    if (links_.empty()) return;
     // An index of distinct keys survives: its hashes move with the lines and
     // the slots are filled again without reading a key.
     bool keepIndex = index_ && !index_->duplicates;
-    size_t w = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (dead[i]) continue;
-        if (w != i) {
-            lines[w] = std::move(lines[i]);
-            if (keepIndex) index_->hashes[w] = index_->hashes[i];
-        }
-        ++w;
+    std::vector<LineItem> ordered;
+    ordered.reserve(liveCount());
+    std::vector<uint64_t> hashes;
+    if (keepIndex) hashes.reserve(liveCount());
+    for (uint32_t i = head_; i != kNone; i = links_[i].next) {
+        ordered.push_back(std::move(lines[i]));
+        if (keepIndex) hashes.push_back(index_->hashes[i]);
     }
-    lines.resize(w);
-    dead.clear();
-    deadCount = 0;
+    lines.swap(ordered);
+    std::vector<Link>().swap(links_);
+    head_ = tail_ = kNone;
+    removedCount_ = 0;
     if (!keepIndex) {
         index_.reset();
         return;
     }
-    index_->hashes.resize(w);
+    index_->hashes.swap(hashes);
     refillSlots(index_->slots.size());
 }
 
@@ -412,7 +445,7 @@ void LineStore::refillSlots(size_t capacity) {
     size_t mask = capacity - 1;
     size_t used = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!dead.empty() && dead[i]) continue;
+        if (removed(i)) continue;
         size_t at = index_->hashes[i] & mask;
         while (slots[at] != 0) at = (at + 1) & mask;
         slots[at] = static_cast<uint32_t>(i + 1);
@@ -453,23 +486,22 @@ void LineStore::writeKeyLine(std::string_view key, LineItem line, bool recall) {
     }
     auto& slotRef = index_->slots[static_cast<size_t>(slot)];
     if (found) {
-        size_t i = slotRef - 1;
-        if (i + 1 == lines.size()) { // already the last line: replace it
-            lines[i] = std::move(line);
-            return;
-        }
-        if (dead.empty()) dead.assign(lines.size(), 0);
-        dead[i] = 1;
-        ++deadCount;
-        lines[i] = LineItem();
+        // The key's line takes the new line where it stands (the key folds
+        // to the same hash) and becomes the last in order.
+        uint32_t i = slotRef - 1;
+        lines[i] = std::move(line);
+        moveToEnd(i);
+        return;
     }
     lines.push_back(std::move(line));
-    if (!dead.empty()) dead.push_back(0);
+    if (!links_.empty()) {
+        links_.push_back({kNone, kNone});
+        linkAtEnd(static_cast<uint32_t>(lines.size() - 1));
+    }
     index_->hashes.push_back(h);
     if (slotRef == 0) ++index_->used;
     slotRef = static_cast<uint32_t>(lines.size());
-    if (!found) growIndex();
-    if (deadCount > 32 && deadCount > lines.size() / 2) compact();
+    growIndex();
 }
 
 size_t LineStore::IndexCapacity(size_t lineCount) {
@@ -481,18 +513,18 @@ size_t LineStore::IndexCapacity(size_t lineCount) {
 void LineStore::buildIndex() {
     index_ = std::make_unique<Index>();
     index_->slots.assign(IndexCapacity(lines.size()), 0);
-    index_->hashes.resize(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
+    index_->hashes.assign(lines.size(), 0);
+    // In order, so that a key on several lines finds the first of them.
+    for (uint32_t i = links_.empty() ? (lines.empty() ? kNone : 0) : head_; i != kNone; i = nextLine(i)) {
         std::string_view key = lines[i].key();
         uint64_t h = FoldedHash(key);
         index_->hashes[i] = h;
-        if (!dead.empty() && dead[i]) continue;
         bool found;
         int64_t slot = probe(key, h, found);
         if (found) {
             index_->duplicates = true;
         } else {
-            index_->slots[static_cast<size_t>(slot)] = static_cast<uint32_t>(i + 1);
+            index_->slots[static_cast<size_t>(slot)] = i + 1;
             ++index_->used;
         }
     }
@@ -549,12 +581,12 @@ void LineStore::removeLine(size_t i) {
         bool found;
         int64_t slot = probe(key, index_->hashes[i], found);
         if (found && index_->slots[static_cast<size_t>(slot)] == i + 1) {
+            // The slot goes to the next line in order holding the key, if any.
             uint32_t next = kTomb;
             if (index_->duplicates) {
-                for (size_t j = i + 1; j < lines.size(); ++j) {
-                    if (!dead.empty() && dead[j]) continue;
+                for (uint32_t j = nextLine(static_cast<uint32_t>(i)); j != kNone; j = nextLine(j)) {
                     if (index_->hashes[j] == index_->hashes[i] && FoldedEqual(lines[j].key(), key)) {
-                        next = static_cast<uint32_t>(j + 1);
+                        next = j + 1;
                         break;
                     }
                 }
@@ -562,15 +594,19 @@ void LineStore::removeLine(size_t i) {
             index_->slots[static_cast<size_t>(slot)] = next;
         }
     }
-    if (dead.empty()) dead.assign(lines.size(), 0);
-    dead[i] = 1;
-    ++deadCount;
     lines[i] = LineItem();
+    if (links_.empty()) makeLinks();
+    unlink(static_cast<uint32_t>(i));
+    links_[i] = {kRemoved, kRemoved};
+    ++removedCount_;
 }
 
 void LineStore::appendLine(LineItem line) {
     lines.push_back(std::move(line));
-    if (!dead.empty()) dead.push_back(0);
+    if (!links_.empty()) {
+        links_.push_back({kNone, kNone});
+        linkAtEnd(static_cast<uint32_t>(lines.size() - 1));
+    }
     if (index_) {
         size_t i = lines.size() - 1;
         std::string_view key = lines[i].key();
@@ -586,8 +622,8 @@ void LineStore::appendLine(LineItem line) {
             growIndex();
         }
     }
-    // Keep tombstones from outgrowing the live lines.
-    if (deadCount > 32 && deadCount > lines.size() / 2) compact();
+    // Keep removed places from outgrowing the live lines.
+    if (removedCount_ > 32 && removedCount_ > lines.size() / 2) compact();
 }
 
 // --- Value -----------------------------------------------------------------
@@ -788,14 +824,11 @@ const std::string& Value::str() const {
 
 bool Value::linesStartWith(char c) const {
     // The first live line, without joining the whole text.
-    const LineStore& ls = *p_->lines;
-    for (size_t i = 0; i < ls.lines.size(); ++i) {
-        if (!ls.dead.empty() && ls.dead[i]) continue;
-        std::string scratch;
-        std::string_view text = ls.lines[i].text(scratch);
-        return text.empty() ? c == '\r' : text[0] == c;
-    }
-    return false;
+    const LineItem* first = p_->lines->firstLine();
+    if (!first) return false;
+    std::string scratch;
+    std::string_view text = first->text(scratch);
+    return text.empty() ? c == '\r' : text[0] == c;
 }
 
 bool Value::wholeNumber(int64_t& out) const {
@@ -877,10 +910,7 @@ Value::Payload* Value::unique() {
     copy->isInt = p_->isInt;
     copy->ival = p_->ival;
     if (p_->lines) {
-        copy->lines = std::make_unique<LineStore>();
-        copy->lines->lines = p_->lines->lines;
-        copy->lines->dead = p_->lines->dead;
-        copy->lines->deadCount = p_->lines->deadCount;
+        copy->lines = std::make_unique<LineStore>(*p_->lines);
     }
     --p_->refs;
     p_ = copy;
@@ -926,7 +956,7 @@ size_t Value::lineCount() const {
 const LineItem* Value::lineAt(int64_t k) const {
     if (k < 0 || !p_) return nullptr;
     const LineStore& ls = lines();
-    if (ls.deadCount) const_cast<LineStore&>(ls).compact();
+    if (!ls.inOrder()) const_cast<LineStore&>(ls).compact();
     if (static_cast<uint64_t>(k) >= ls.lines.size()) return nullptr;
     return &ls.lines[static_cast<size_t>(k)];
 }

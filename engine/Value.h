@@ -356,18 +356,43 @@ class LineItem {
     alignas(8) unsigned char raw_[16];
 };
 
-// The lines of a value. Lines removed by hash writes become tombstones so that
-// overwriting a key costs O(1); array access compacts them away first. Used
-// as a hash, the lines get an index: an open-addressing table from the
-// case-folded key's hash to the first live line holding that key.
+// The lines of a value. They are kept in `lines` in the order they were
+// first stored; a hash write of a key that is there already replaces its line
+// where it stands and moves it to the end of the order, and a removed line
+// leaves an empty place, so neither moves other lines. While nothing was moved
+// or removed, `lines` is the order itself; after that a list of links holds
+// the order until compact() puts the lines back in it (array access does so
+// first). Used as a hash, the lines get an index: an open-addressing table
+// from the case-folded key's hash to the first line in order holding that key.
 class LineStore {
   public:
-    std::vector<LineItem> lines;
-    std::vector<uint8_t> dead; // empty, or one flag per line
-    size_t deadCount = 0;
+    LineStore() = default;
+    // The same lines in the same order; the index is made again when needed.
+    LineStore(const LineStore& o)
+        : lines(o.lines), links_(o.links_), head_(o.head_), tail_(o.tail_), removedCount_(o.removedCount_) {}
+    LineStore& operator=(const LineStore&) = delete;
 
-    size_t liveCount() const { return lines.size() - deadCount; }
+    // The lines where they are kept: in order, every one of them live, while
+    // inOrder(); read them with forEachLine (or compact first) otherwise.
+    std::vector<LineItem> lines;
+
+    size_t liveCount() const { return lines.size() - removedCount_; }
+    bool inOrder() const { return links_.empty(); }
+    // Puts the lines in their order and drops the removed ones.
     void compact();
+    // Calls take(line) for every live line, in order.
+    template <typename Take> void forEachLine(Take take) const {
+        if (links_.empty()) {
+            for (const LineItem& line : lines) take(line);
+            return;
+        }
+        for (uint32_t i = head_; i != kNone; i = links_[i].next) take(lines[i]);
+    }
+    // The first live line; none when there is none.
+    const LineItem* firstLine() const {
+        if (links_.empty()) return lines.empty() ? nullptr : &lines[0];
+        return head_ == kNone ? nullptr : &lines[head_];
+    }
     void split(std::string_view text);
     void joinInto(std::string& out) const;
 
@@ -383,6 +408,34 @@ class LineStore {
     void dropIndex() { index_.reset(); }
 
   private:
+    // The order of the lines while it is not their place in `lines`: each
+    // live line's neighbours (kNone at the ends); a removed line has kRemoved
+    // for both.
+    struct Link {
+        uint32_t prev, next;
+    };
+    static constexpr uint32_t kNone = 0xFFFFFFFFu, kRemoved = 0xFFFFFFFEu;
+    bool removed(size_t i) const { return !links_.empty() && links_[i].prev == kRemoved; }
+    // Starts the links from the order the lines stand in.
+    void makeLinks();
+    void unlink(uint32_t i);
+    void linkAtEnd(uint32_t i);
+    // Line i (live) becomes the last in order.
+    void moveToEnd(uint32_t i) {
+        if (i == tail_ && !links_.empty()) return;
+        if (links_.empty()) {
+            if (i + 1 == lines.size()) return;
+            makeLinks();
+        }
+        unlink(i);
+        linkAtEnd(i);
+    }
+    // The line after i in order (kNone after the last).
+    uint32_t nextLine(uint32_t i) const {
+        if (!links_.empty()) return links_[i].next;
+        return i + 1 < lines.size() ? i + 1 : kNone;
+    }
+
     struct Index {
         std::vector<uint32_t> slots;  // 0 empty, kTomb removed, else line index + 1
         std::vector<uint64_t> hashes; // per line: the folded key's hash
@@ -403,6 +456,10 @@ class LineStore {
     // (-1 otherwise). With distinct keys a live line stands in one slot and
     // no other line has its key, so a probe for the key would end there.
     int64_t recallSlot(std::string_view key) const;
+
+    std::vector<Link> links_; // empty while the lines stand in order
+    uint32_t head_ = kNone, tail_ = kNone;
+    size_t removedCount_ = 0;
     std::unique_ptr<Index> index_;
 };
 

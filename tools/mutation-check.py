@@ -151,6 +151,11 @@ FAULTS = [
      [("engine/Value.cpp",
        "if (rest == 0) return i == first;",
        "if (rest == 0) return true;")]),
+    ("rewritten-key-keeps-place",
+     "a hash key written right after its read (h[w] = h[w] + 1) keeps its line's place in the order instead of going to the end",
+     [("engine/Value.cpp",
+       "        lines[i] = std::move(line);\n        moveToEnd(i);",
+       "        lines[i] = std::move(line);\n        if (!recall) moveToEnd(i);")]),
 ]
 
 

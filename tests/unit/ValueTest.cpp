@@ -129,7 +129,7 @@ TEST(Value, ManyHashOverwritesStayCorrect) {
 // Random writes and reads against a plain model: a list of "key=value" lines
 // where a write removes the first line whose key (the text before its first
 // "=", compared without case) is the key written, and appends the new line.
-// Few keys and many writes force tombstones, compaction and index rebuilds. A
+// Few keys and many writes force moved lines, compaction and index rebuilds. A
 // key holding "=" is never found again, so its lines pile up as duplicates.
 static void CheckHashWritesAgainstModel(const std::vector<std::string>& keys, int steps) {
     auto lower = [](std::string s) {
@@ -396,6 +396,126 @@ TEST(Value, WritesAfterReadsOfTheSameOrAnotherKeyAgreeWithAPlainCopy) {
     ASSERT_EQ(kept.str(), plain.str());
 }
 
+// The order of a hash's lines: a rewritten key's line goes to the end, a
+// key in another case is the same key, a key holding "=" adds a line of its
+// first part (which writes of that part then remove, first line first), and
+// array reads, copies and the text all see the same order. Each case runs
+// with the stored forms and the plain way.
+TEST(Value, HashLineOrderAcrossRewritesRemovalsCopiesAndArrayReads) {
+    struct Step {
+        char op; // w write, r hash read, # array read, c copy kept aside
+        const char* key;
+        const char* value;
+    };
+    struct Case {
+        const char* name;
+        const char* start;
+        std::vector<Step> steps;
+        const char* expected;
+        const char* copied; // the text of the copy kept aside, if any
+    } cases[] = {
+        {"a rewritten key goes to the end",
+         "",
+         {{'w', "b", "1"}, {'w', "a", "2"}, {'w', "c", "3"}, {'w', "b", "4"}},
+         "a=2\r\nc=3\r\nb=4\r\n",
+         nullptr},
+        {"the last line rewritten stays last",
+         "",
+         {{'w', "a", "1"}, {'w', "b", "2"}, {'w', "b", "3"}, {'w', "b", "4"}},
+         "a=1\r\nb=4\r\n",
+         nullptr},
+        {"a key in another case is the same key",
+         "",
+         {{'w', "Word", "1"}, {'w', "x", "1"}, {'w', "WORD", "2"}, {'r', "word", "2"}, {'w', "wOrD", "3"}},
+         "x=1\r\nwOrD=3\r\n",
+         nullptr},
+        {"the first line rewritten: the next one leads",
+         "k=1\r\nj=2\r\n",
+         {{'w', "k", "3"}, {'r', "K", "3"}},
+         "j=2\r\nk=3\r\n",
+         nullptr},
+        {"array reads between writes",
+         "",
+         {{'w', "a", "1"},
+          {'w', "b", "2"},
+          {'w', "a", "3"},
+          {'#', "0", "b=2"},
+          {'#', "1", "a=3"},
+          {'w', "b", "4"},
+          {'#', "0", "a=3"},
+          {'#', "1", "b=4"},
+          {'w', "c", "5"},
+          {'w', "a", "6"}},
+         "b=4\r\nc=5\r\na=6\r\n",
+         nullptr},
+        {"a key holding = after rewrites: its first part's lines are removed first to last",
+         "",
+         {{'w', "a", "1"},
+          {'w', "b", "2"},
+          {'w', "a", "3"},
+          {'w', "b=q", "4"},
+          {'r', "b", "2"},
+          {'w', "b", "5"},
+          {'r', "b", "q=4"},
+          {'#', "1", "b=q=4"},
+          {'w', "b", "6"},
+          {'r', "b", "5"}},
+         "a=3\r\nb=5\r\nb=6\r\n",
+         nullptr},
+        {"duplicate keys of a text",
+         "k=1\r\nj=0\r\nk=2\r\n",
+         {{'w', "j", "5"}, {'r', "k", "1"}, {'w', "k", "3"}, {'r', "k", "2"}, {'w', "k", "4"}},
+         "j=5\r\nk=3\r\nk=4\r\n",
+         nullptr},
+        {"a copy written apart keeps the order it had",
+         "",
+         {{'w', "a", "1"}, {'w', "b", "2"}, {'w', "a", "3"}, {'c', "", ""}, {'w', "b", "4"}, {'w', "c", "5"}},
+         "a=3\r\nb=4\r\nc=5\r\n",
+         "b=2\r\na=3\r\n"},
+        {"a value with a line break after rewrites",
+         "",
+         {{'w', "a", "1"}, {'w', "b", "2"}, {'w', "a", "x\ny"}, {'#', "0", "b=2"}, {'#', "2", "y"}},
+         "b=2\r\na=x\ny\r\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        for (bool keepForm : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (keepForm ? " (stored forms)" : " (plain)"));
+            Value v(c.start);
+            Value copy;
+            for (const Step& step : c.steps) {
+                std::string value = step.value;
+                if (step.op == 'w') {
+                    bool digits =
+                        !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+                    v.writeKey(step.key,
+                               keepForm && digits ? Value::FromInteger(std::stoll(value)) : Value(value),
+                               keepForm);
+                } else if (step.op == 'r') {
+                    ASSERT_EQ(v.readKey(step.key, keepForm).str(), value) << "read " << step.key;
+                } else if (step.op == '#') {
+                    ASSERT_EQ(v.readLine(std::stoll(step.key), keepForm).str(), value) << "line " << step.key;
+                } else {
+                    copy = v;
+                }
+            }
+            // The lines alone first: their count, first line and keys in order.
+            std::vector<std::string> lines;
+            SplitLines(c.expected, lines);
+            ASSERT_EQ(v.lineCount(), lines.size());
+            EXPECT_TRUE(v.startsWith(c.expected[0]));
+            std::vector<std::string> keys, expectedKeys;
+            v.lines().forEachLine([&](const LineItem& line) { keys.emplace_back(line.key()); });
+            for (const std::string& line : lines) expectedKeys.emplace_back(HashLineKey(line));
+            EXPECT_EQ(keys, expectedKeys);
+            EXPECT_EQ(v.str(), c.expected);
+            if (c.copied) {
+                EXPECT_EQ(copy.str(), c.copied);
+            }
+        }
+    }
+}
+
 TEST(Value, HashNumbersAreWrittenOutOnlyWhenObserved) {
     Value h;
     h.writeKey("one", Value::FromInteger(1));
@@ -410,9 +530,9 @@ TEST(Value, HashNumbersAreWrittenOutOnlyWhenObserved) {
     for (int i = 0; i < 100; ++i) h.writeKey(i % 2 ? "one" : "count", Value::FromInteger(i));
     EXPECT_EQ(h.str(), "pi=3.14159265358979\r\ncount=98\r\none=99\r\n");
     std::string scratch;
-    EXPECT_EQ(h.lines().lines[0].text(scratch), "pi=3.14159265358979");
+    EXPECT_EQ(h.lineAt(0)->text(scratch), "pi=3.14159265358979");
     std::string joined;
-    h.lines().lines[2].appendTo(joined);
+    h.lineAt(2)->appendTo(joined);
     EXPECT_EQ(joined, "one=99");
     EXPECT_EQ(h.readLine(1).str(), "count=98");
 }
