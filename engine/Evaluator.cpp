@@ -218,29 +218,25 @@ void SetTruth(NumericResult& r, bool b) {
     SetWhole(r, b ? 1 : 0);
 }
 
-// The result FromNumber would keep; false when only its text can tell.
-bool SetNumber(NumericResult& r, Number n) {
-    int64_t whole;
-    Number rounded;
-    switch (Value::NumberForm(n, whole, rounded)) {
-    case Value::Whole:
-        r.whole = whole;
-        r.n = rounded;
+// The result FromNumber would keep (as Value::NumberForm tells it, inline and
+// with the decade of the operator's last result tried first); false when
+// only its text can tell.
+bool SetNumber(NumericResult& r, Number n, const quick::Decade*& guess) {
+    Number whole = n;
+    if (WholeResult(whole, r.whole)) {
+        r.n = whole;
         r.isInt = true;
         return true;
-    case Value::Rounded:
-        r.n = rounded;
-        r.isInt = false;
-        return true;
-    case Value::TextOnly:
-        break;
     }
-    return false;
+    r.isInt = false;
+    return RoundToFifteenDigits(n, r.n, guess);
 }
 
 // The arithmetic and comparisons of binaryOperator on two numbers; false when
 // the general path must answer (an error, or a result only a text can hold).
-bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, NumericResult& out) {
+bool NumericOperator(const NumericStep& step, const NumericResult& L, const NumericResult& R,
+                     NumericResult& out) {
+    const Op op = step.op;
     int64_t x;
     if (L.isInt && R.isInt && WholeOperator(op, L.whole, R.whole, x)) return SetWhole(out, x), true;
     Number nl = L.isInt ? static_cast<Number>(L.whole) : L.n;
@@ -248,7 +244,7 @@ bool NumericOperator(Op op, const NumericResult& L, const NumericResult& R, Nume
     Number v;
     switch (ArithmeticOperator(op, nl, nr, v)) {
     case NumberOutcome::Number:
-        return SetNumber(out, v);
+        return SetNumber(out, v, step.decade);
     case NumberOutcome::Truth:
         return SetTruth(out, v != 0), true;
     default:
@@ -379,6 +375,7 @@ bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out) {
     const size_t steps = pf.numeric.size();
     int64_t wholes[Postfix::kNumericDepth];
     int top = 0;
+    const Value* resume = nullptr; // the operand read where the pass stopped
     size_t k = 0;
     for (; k < steps; ++k) {
         const NumericStep& step = pf.numeric[k];
@@ -394,6 +391,7 @@ bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out) {
             bool number;
             if (!v->wholeWithoutJoin(wholes[top], number)) {
                 if (!number) return false;
+                resume = v;
                 break;
             }
             ++top;
@@ -407,15 +405,23 @@ bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out) {
     // The rest in extended precision, as the general path would.
     NumericResult stack[Postfix::kNumericDepth];
     for (int j = 0; j < top; ++j) SetWhole(stack[j], wholes[j]);
+    if (resume) {
+        if (!ReadOperand(*resume, stack[top++])) return false;
+        ++k;
+    }
     for (; k < steps; ++k) {
         const NumericStep& step = pf.numeric[k];
+        if (step.kind == NumericStep::WholeConstant) {
+            SetWhole(stack[top++], step.whole);
+            continue;
+        }
         if (step.kind != NumericStep::Operator) {
             const Value* v = operand(step);
             if (!v || !ReadOperand(*v, stack[top++])) return false;
             continue;
         }
         --top;
-        if (!NumericOperator(step.op, stack[top - 1], stack[top], stack[top - 1])) return false;
+        if (!NumericOperator(step, stack[top - 1], stack[top], stack[top - 1])) return false;
     }
     out = stack[0];
     return taken();

@@ -71,6 +71,15 @@ inline bool NumberRoundTrips(Number n) {
     return n < 1e15L && n > -1e15L && n == quick::RoundToWhole(n);
 }
 
+// A result that is a whole number of at most 15 digits, which its text shows
+// as it is: whole holds it, and n becomes it without a negative zero.
+inline bool WholeResult(Number& n, int64_t& whole) {
+    if (!NumberRoundTrips(n)) return false;
+    if (n == 0) n = 0;
+    whole = NearestInt64(n);
+    return true;
+}
+
 namespace quick {
 
 // The 15-digit rounding takes values with a binary exponent from -43 to 136
@@ -94,6 +103,14 @@ struct ScaleTable {
     ScaleStep steps[kLastBinary - kFirstBinary + 1];
 };
 extern const ScaleTable kScaleTable;
+
+// r: the whole number nearest to the scaled value t (below 2^50); false when
+// t lies within 2^-12 of a half, where its error could decide the rounding.
+inline bool ClearOfTie(Number t, Number& r) {
+    r = RoundToWhole(t);
+    Number rest = t - r; // exact: |rest| <= 1/2 and t has at most 17 fraction bits
+    return std::fabs(rest) < 0.5L - 0x1p-12L;
+}
 
 // The 15 significant digits of a = |x| as a whole number r in [10^14, 10^15]
 // (10^15 when they carry over into the next decade) with a close to
@@ -121,11 +138,44 @@ inline const Decade* ScaledDigits(Number a, Number& r) {
         decade = &step.above;
         t = a * decade->scaleBy;
     }
-    r = RoundToWhole(t);
-    Number rest = t - r; // exact: |rest| <= 1/2 and t has at most 17 fraction bits
-    if (!(std::fabs(rest) < 0.5L - 0x1p-12L)) return nullptr;
+    if (!ClearOfTie(t, r)) return nullptr;
     if (!(t >= 1e14L && r <= 1e15L)) return nullptr;
     return decade;
+}
+
+// ScaledDigits with the decade tried first that guess names (the one the last
+// result of the same place in a program used), updated to the decade used.
+// Any decade of the table whose scaled value t passes the range check gives
+// the right digits: scaleBy is exact or within half an ulp and back exact for
+// every decade there, so t is off by less than 10^-4 as above, and a t just
+// inside [10^14, 10^15] whose exact value lies just outside is a value whose
+// 15 digits round to 10^14 or 10^15 in the neighbouring decade, the same
+// number. A value in the guessed decade (a sum that grows slowly, the terms
+// of a series) skips the exponent's table lookup, the longest part of the
+// chain; any other value costs one product and the table.
+inline const Decade* GuessedDigits(Number a, Number& r, const Decade*& guess) {
+    const Decade* decade = guess;
+    Number t = a * decade->scaleBy;
+    if (!(t >= 1e14L && t <= 1e15L)) { // also zero, NaN and infinities
+        decade = ScaledDigits(a, r);
+        if (decade) guess = decade;
+        return decade;
+    }
+    if (!ClearOfTie(t, r)) return nullptr;
+    return decade;
+}
+
+// The decimal value r * 10^-scale (negated when negative) as reading its text
+// gives it: r and the power are exact, so one division or product rounds it
+// correctly.
+inline Number Unscaled(Number r, const Decade& decade, bool negative) {
+    Number v = decade.scale >= 0 ? r / decade.back : r * decade.back;
+    return negative ? -v : v;
+}
+
+// A guess to start from: the decade of the values from 1 to 2.
+inline const Decade* FirstGuess() {
+    return &kScaleTable.steps[-kFirstBinary].below;
 }
 
 } // namespace quick
@@ -139,10 +189,16 @@ inline bool RoundToFifteenDigits(Number x, Number& rounded) {
     Number r;
     const quick::Decade* decade = quick::ScaledDigits(std::fabs(x), r);
     if (!decade) return false;
-    // r and the power are exact, so one division or product rounds the
-    // decimal value r * 10^-scale correctly, as reading its text does.
-    Number v = decade->scale >= 0 ? r / decade->back : r * decade->back;
-    rounded = x < 0 ? -v : v;
+    rounded = quick::Unscaled(r, *decade, x < 0);
+    return true;
+}
+
+// The same with the decade guessed (see quick::GuessedDigits).
+inline bool RoundToFifteenDigits(Number x, Number& rounded, const quick::Decade*& guess) {
+    Number r;
+    const quick::Decade* decade = quick::GuessedDigits(std::fabs(x), r, guess);
+    if (!decade) return false;
+    rounded = quick::Unscaled(r, *decade, x < 0);
     return true;
 }
 

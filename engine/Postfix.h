@@ -102,6 +102,9 @@ struct NumericStep {
     uint16_t parked = 0; // for Parked: its index among the parked values; for
                          // Element: its subscript's index among the subscripts
     int64_t whole = 0;   // for WholeConstant
+    // For Operator: the decade of its last result that was no whole number,
+    // tried first when the next one is rounded to 15 digits.
+    mutable const quick::Decade* decade = quick::FirstGuess();
 };
 
 struct Postfix {

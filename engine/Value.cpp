@@ -744,11 +744,8 @@ Value Value::FromInteger(int64_t n) {
 }
 
 Value::NumberKind Value::NumberForm(Number n, int64_t& whole, Number& rounded) {
-    if (NumberRoundTrips(n)) {
-        rounded = n == 0 ? 0 : n;      // no negative zero
-        whole = NearestInt64(rounded); // a whole number within range
-        return Whole;
-    }
+    rounded = n;
+    if (WholeResult(rounded, whole)) return Whole;
     if (RoundToFifteenDigits(n, rounded)) return Rounded;
     return TextOnly;
 }

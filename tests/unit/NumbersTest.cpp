@@ -4,6 +4,7 @@
 // cast; on the edge cases and on random values (tests/unit/NumberSamples.h).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <cstring>
 #include <string>
@@ -49,6 +50,42 @@ bool AgreesWithExact(Number x) {
     }
     EXPECT_EQ(FormatNumber(x), FormatNumberSlow(x)) << Shown(x);
     return answered;
+}
+
+// The decade of each scale from -27 to 27, for guesses (every scale is in
+// the table, most of them twice).
+const quick::Decade* DecadeOfScale(int scale) {
+    static const auto decades = [] {
+        std::array<const quick::Decade*, 55> found{};
+        for (const quick::ScaleStep& step : quick::kScaleTable.steps)
+            for (const quick::Decade* d : {&step.below, &step.above})
+                found[static_cast<size_t>(d->scale + 27)] = d;
+        return found;
+    }();
+    return scale < -27 || scale > 27 ? nullptr : decades[static_cast<size_t>(scale + 27)];
+}
+
+// The rounding with the decade of the given scale as the guess: where it
+// answers it must give exact (the slow path's value) bit for bit, and the
+// guess it leaves must answer again with the same value; returns whether it
+// answered.
+bool GuessedAgrees(Number x, int scale, Number exact) {
+    const quick::Decade* guess = DecadeOfScale(scale);
+    if (!guess) return false; // beyond the table's scales
+    const quick::Decade* before = guess;
+    Number r = 0;
+    if (!RoundToFifteenDigits(x, r, guess)) {
+        // Declined: a guess that failed its check is kept only when the table declines too.
+        Number unused;
+        EXPECT_TRUE(guess == before || RoundToFifteenDigits(x, unused)) << Shown(x);
+        return false;
+    }
+    EXPECT_TRUE(SameBits(r, exact)) << Shown(x) << " guessing 10^" << scale << " gives " << Shown(r)
+                                    << ", exact " << Shown(exact);
+    Number again = 0;
+    const quick::Decade* left = guess;
+    EXPECT_TRUE(RoundToFifteenDigits(x, again, left) && SameBits(again, exact) && left == guess) << Shown(x);
+    return true;
 }
 
 } // namespace
@@ -162,6 +199,98 @@ TEST(FifteenDigits, QuickRoundingAgreesAtEveryBinaryExponent) {
         AgreesWithExact(std::nextafter(x, 0.0L));
         AgreesWithExact(std::nextafter(2 * x, 0.0L));
     }
+}
+
+TEST(FifteenDigits, GuessedDecadeAgreesAtTheEdges) {
+    // Powers of ten and their neighbours, every scale as the guess: the
+    // neighbouring decades see a scaled value just inside or outside 10^14
+    // and 10^15.
+    int answered = 0;
+    for (int k = -17; k <= 45; ++k) {
+        char text[16];
+        std::snprintf(text, sizeof text, "1e%d", k);
+        Number v = std::strtold(text, nullptr);
+        for (int step = 0; step < 3; ++step) v = std::nextafter(v, 0.0L);
+        for (int step = 0; step < 7; ++step, v = std::nextafter(v, LDBL_MAX)) {
+            for (Number x : {v, -v}) {
+                Number exact = RoundToFifteenDigitsSlow(x);
+                for (int scale = -27; scale <= 27; ++scale) answered += GuessedAgrees(x, scale, exact);
+            }
+        }
+    }
+    EXPECT_GT(answered, 1000);
+    // Exact halves of the 15th digit are never answered, whatever the guess;
+    // one unit in the last place either side decides the rounding.
+    test::NumberSamples samples(8);
+    for (int integerDigits = -6; integerDigits <= 19; ++integerDigits) {
+        for (int i = 0; i < 20; ++i) {
+            Number half = ExactHalf(integerDigits, samples.Bits());
+            for (Number x : {half, -half}) {
+                for (int scale = -27; scale <= 27; ++scale) {
+                    const quick::Decade* guess = DecadeOfScale(scale);
+                    Number r;
+                    EXPECT_FALSE(RoundToFifteenDigits(x, r, guess)) << Shown(x);
+                    for (Number near : {std::nextafter(x, LDBL_MAX), std::nextafter(x, -LDBL_MAX)})
+                        GuessedAgrees(near, scale, RoundToFifteenDigitsSlow(near));
+                }
+            }
+        }
+    }
+    // The ends of the table's range, and beyond them the values that only the
+    // outermost decades (10^27 and 10^-27) scale into 15 digits; the largest
+    // and smallest magnitudes.
+    const Number cases[] = {std::ldexp(1.0L, -43),
+                            std::nextafter(std::ldexp(1.0L, -43), 0.0L),
+                            std::ldexp(1.0L, 137),
+                            std::nextafter(std::ldexp(1.0L, 137), 0.0L),
+                            1e-13L,
+                            1.05e-13L,
+                            std::nextafter(1e-13L, 0.0L),
+                            1e42L,
+                            9.87654321987654321e41L,
+                            std::nextafter(1e42L, LDBL_MAX),
+                            999999999999999.4L,
+                            999999999999999.6L,
+                            LDBL_MAX,
+                            LDBL_MIN,
+                            LDBL_TRUE_MIN};
+    for (Number c : cases) {
+        for (Number x : {c, -c}) {
+            Number exact = RoundToFifteenDigitsSlow(x);
+            for (int scale = -27; scale <= 27; ++scale) GuessedAgrees(x, scale, exact);
+        }
+    }
+    EXPECT_TRUE(GuessedAgrees(1.05e-13L, 27, RoundToFifteenDigitsSlow(1.05e-13L)));
+    EXPECT_TRUE(
+        GuessedAgrees(-9.87654321987654321e41L, -27, RoundToFifteenDigitsSlow(-9.87654321987654321e41L)));
+    // Zero, infinities and NaN: never answered, and the guess stays.
+    for (Number x : {0.0L, -0.0L, HUGE_VALL, -HUGE_VALL, std::nanl("")}) {
+        const quick::Decade* guess = DecadeOfScale(14);
+        Number r;
+        EXPECT_FALSE(RoundToFifteenDigits(x, r, guess));
+        EXPECT_EQ(guess, DecadeOfScale(14));
+    }
+}
+
+TEST(FifteenDigits, GuessedDecadeAgreesOnRandomValues) {
+    // Millions of values, each with the decade it lies in, both neighbours
+    // and a random decade as the guess (the slow path answers once per value;
+    // a few seconds).
+    test::NumberSamples samples(20261214);
+    int answered = 0, inRange = 0;
+    for (int i = 0; i < 2000000; ++i) {
+        Number x = i % 2 ? samples.Next() : samples.Quotient();
+        Number exact = RoundToFifteenDigitsSlow(x);
+        Number digits;
+        const quick::Decade* own = quick::ScaledDigits(std::fabs(x), digits);
+        int scale = own ? own->scale : samples.Below(55) - 27;
+        inRange += own != nullptr;
+        for (int guess : {scale, scale - 1, scale + 1, samples.Below(55) - 27})
+            answered += GuessedAgrees(x, guess, exact);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(inRange, 1000000);
+    EXPECT_GT(answered, inRange);
 }
 
 TEST(ReadNumber, DecimalTextsReadAsTheCLibraryReadsThem) {
