@@ -64,6 +64,13 @@ LineItem LineItem::Of(const Value& v, bool keepForm) {
     LineItem item;
     const Value::Payload* p = v.p_;
     if (!p) return item;
+    if (Value::Inline(p)) {
+        if (keepForm) {
+            item.setWhole(Value::InlineWhole(p));
+            return item;
+        }
+        return LineItem(std::string_view(v.str()));
+    }
     if (keepForm) {
         if (!p->textValid && !p->lines && p->numKnown && p->isInt && p->ival > -kPlainWhole &&
             p->ival < kPlainWhole) {
@@ -115,18 +122,23 @@ bool IsDecimalOf(const std::string& text, int64_t n) {
 LineItem LineItem::KeyLine(std::string_view key, const Value& v, bool keepForm) {
     LineItem item;
     const Value::Payload* p = v.p_;
-    if (keepForm && p && key.size() <= UINT32_MAX && KeyStandsAlone(key)) {
+    if (keepForm && Value::Inline(p) && key.size() <= UINT32_MAX && KeyStandsAlone(key)) {
+        // A whole number in place: its text is its plain digits.
+        int64_t n = Value::InlineWhole(p);
+        if (n >= INT32_MIN && n <= INT32_MAX && key.size() <= kKeyInline) {
+            item.setKeyWhole(key, static_cast<int32_t>(n));
+        } else {
+            item.setKeyed(key, v);
+        }
+        return item;
+    }
+    if (keepForm && p && !Value::Inline(p) && key.size() <= UINT32_MAX && KeyStandsAlone(key)) {
         // A whole number, not written out yet or written in its plain digits
         // (a counter that was also used as a text): its text holds no line break.
         if (p->numKnown && p->isInt && p->ival >= INT32_MIN && p->ival <= INT32_MAX &&
             (p->textValid ? IsDecimalOf(p->text, p->ival) : !p->lines)) {
             if (key.size() <= kKeyInline) {
-                int32_t n = static_cast<int32_t>(p->ival);
-                std::memset(item.raw_, 0, sizeof item.raw_);
-                std::memcpy(item.raw_, &n, sizeof n);
-                if (!key.empty()) std::memcpy(item.raw_ + 4, key.data(), key.size());
-                item.raw_[14] = static_cast<uint8_t>(key.size());
-                item.raw_[15] = kKeyWhole;
+                item.setKeyWhole(key, static_cast<int32_t>(p->ival));
             } else {
                 item.setKeyed(key, v);
             }
@@ -219,7 +231,7 @@ bool LineItem::textAt(std::string_view& out) const {
     }
     if (t == kShared) {
         const Value& v = shared();
-        if (!v.p_->textValid) return false;
+        if (Value::Inline(v.p_) || !v.p_->textValid) return false;
         out = v.p_->text;
         return true;
     }
@@ -243,6 +255,7 @@ std::string_view ValuePart(std::string_view line) {
 } // namespace
 
 bool LineItem::ValueReading(const Value& v, Number& n, bool& isInt, int64_t& whole) {
+    if (Value::Inline(v.p_)) return WholeReading(Value::InlineWhole(v.p_), n, isInt, whole);
     if (!v.number(n)) return false;
     isInt = v.p_->isInt;
     whole = v.p_->ival;
@@ -709,38 +722,32 @@ Value::Value(std::string&& text) {
 }
 
 Value Value::FromInteger(int64_t n) {
-    // Small whole numbers are shared: counters and indexes make them all the
-    // time. Each thread has its own, since a value's count of holders is not
-    // shared between threads.
-    constexpr int64_t kLow = -128, kHigh = 1024;
-    if (n >= kLow && n < kHigh) {
-        thread_local const std::vector<Value> shared = [] {
-            std::vector<Value> values;
-            values.reserve(kHigh - kLow);
-            for (int64_t k = kLow; k < kHigh; ++k) {
-                Value v;
-                v.p_ = newPayload();
-                v.p_->num = static_cast<Number>(k);
-                v.p_->ival = k;
-                v.p_->numKnown = v.p_->isNum = v.p_->isInt = true;
-                values.push_back(std::move(v));
-            }
-            return values;
-        }();
-        return shared[static_cast<size_t>(n - kLow)];
-    }
     Value v;
+    if (FitsInline(n)) {
+        v.p_ = InlineOf(n);
+        return v;
+    }
+    // Beyond plain digits the text is the 15-digit form, made at once.
     v.p_ = newPayload();
     v.p_->num = static_cast<Number>(n);
     v.p_->ival = n;
     v.p_->numKnown = true;
     v.p_->isNum = true;
     v.p_->isInt = true;
-    if (n <= -1000000000000000LL || n >= 1000000000000000LL) {
-        FormatNumberInto(v.p_->num, v.p_->text);
-        v.p_->textValid = true;
-    }
+    FormatNumberInto(v.p_->num, v.p_->text);
+    v.p_->textValid = true;
     return v;
+}
+
+void Value::expandInline() const {
+    const int64_t n = InlineWhole(p_);
+    Payload* p = newPayload();
+    p->num = static_cast<Number>(n);
+    p->ival = n;
+    p->numKnown = true;
+    p->isNum = true;
+    p->isInt = true;
+    p_ = p;
 }
 
 Value::NumberKind Value::NumberForm(Number n, int64_t& whole, Number& rounded) {
@@ -752,16 +759,17 @@ Value::NumberKind Value::NumberForm(Number n, int64_t& whole, Number& rounded) {
 
 Value Value::FromNumber(Number n) {
     Value v;
-    v.p_ = newPayload();
     int64_t whole = 0;
     Number rounded = 0;
-    switch (NumberForm(n, whole, rounded)) {
+    const NumberKind kind = NumberForm(n, whole, rounded);
+    if (kind == Whole) {
+        // Below 10^15 in magnitude (NumberRoundTrips): held in place.
+        v.p_ = InlineOf(whole);
+        return v;
+    }
+    v.p_ = newPayload();
+    switch (kind) {
     case Whole:
-        v.p_->num = rounded;
-        v.p_->ival = whole;
-        v.p_->numKnown = true;
-        v.p_->isNum = true;
-        v.p_->isInt = true;
         break;
     case Rounded:
         // Keep the number its text will read back as; the text comes later.
@@ -787,16 +795,16 @@ Value Value::FromRounded(Number rounded) {
 }
 
 void Value::setInteger(int64_t n) {
-    constexpr int64_t kPlain = 1000000000000000LL;
-    if (!p_ || p_->refs != 1 || n <= -kPlain || n >= kPlain || (n >= -128 && n < 1024)) {
+    if (!FitsInline(n)) {
         *this = FromInteger(n);
         return;
     }
-    holdNumber(static_cast<Number>(n), n, true);
+    release();
+    p_ = InlineOf(n);
 }
 
 void Value::setRounded(Number n) {
-    if (!p_ || p_->refs != 1) {
+    if (!Counted(p_) || p_->refs != 1) {
         *this = FromRounded(n);
         return;
     }
@@ -806,6 +814,7 @@ void Value::setRounded(Number n) {
 const std::string& Value::str() const {
     static const std::string empty;
     if (!p_) return empty;
+    expand();
     if (!p_->textValid) {
         if (p_->lines) {
             p_->lines->joinInto(p_->text);
@@ -829,6 +838,10 @@ bool Value::linesStartWith(char c) const {
 }
 
 bool Value::wholeNumber(int64_t& out) const {
+    if (Inline(p_)) {
+        out = InlineWhole(p_);
+        return true;
+    }
     Number n;
     if (!number(n) || !p_->isInt) return false;
     out = p_->ival;
@@ -847,6 +860,7 @@ bool Value::integerText(int64_t& out) const {
 
 bool Value::empty() const {
     if (!p_) return true;
+    if (Inline(p_)) return false;
     if (p_->textValid) return p_->text.empty();
     if (p_->lines) return p_->lines->liveCount() == 0;
     return false;
@@ -854,6 +868,7 @@ bool Value::empty() const {
 
 bool Value::isTrue() const {
     if (!p_) return false;
+    if (Inline(p_)) return InlineWhole(p_) != 0;
     if (!p_->textValid && !p_->lines) return p_->num != 0;
     return IsTrue(str());
 }
@@ -865,6 +880,10 @@ bool Value::zeroTextOfLines() const {
 
 bool Value::number(Number& out) const {
     if (!p_) return false;
+    if (Inline(p_)) {
+        out = static_cast<Number>(InlineWhole(p_));
+        return true;
+    }
     if (!p_->numKnown) {
         p_->isNum = ReadNumber(str(), p_->num, p_->isInt, p_->ival);
         p_->numKnown = true;
@@ -875,6 +894,12 @@ bool Value::number(Number& out) const {
 
 bool Value::subscript(int64_t& out) const {
     if (!p_) return false;
+    if (Inline(p_)) {
+        const int64_t n = InlineWhole(p_);
+        if (n < -2147483648LL || n > 2147483647LL) return false;
+        out = n;
+        return true;
+    }
     if (!p_->textValid && !p_->lines && p_->isInt) {
         if (p_->ival < -2147483648LL || p_->ival > 2147483647LL) return false;
         out = p_->ival;
@@ -897,6 +922,7 @@ Value::Payload* Value::unique() {
         p_->textValid = true;
         return p_;
     }
+    expand();
     if (p_->refs == 1) return p_;
     Payload* copy = newPayload();
     copy->textValid = p_->textValid;
@@ -926,6 +952,7 @@ void Value::append(std::string_view text) {
 const LineStore& Value::splitLines() const {
     static const LineStore none;
     if (!p_) return none;
+    expand();
     if (!p_->lines) {
         str(); // a computed number may have no text yet
         p_->lines = std::make_unique<LineStore>();

@@ -9,6 +9,13 @@
 // Whichever forms are present always stand for the same text. Copies share one
 // payload (reference counted, single-threaded) and a write clones a shared
 // payload first, so passing a large value around costs nothing.
+//
+// A whole number whose text is its plain decimal form (below 10^15 in
+// magnitude) needs no payload at all: the value holds it in place of the
+// payload's address (the lowest bit set, the number in the bits above), so
+// counters, indexes and integer results are made, copied and dropped without
+// touching memory. Its text is made, in a payload of its own, only when
+// something asks for the text or the lines.
 #pragma once
 
 #include <cstdint>
@@ -53,11 +60,11 @@ class Value {
     void setRounded(Number n);
 
     Value(const Value& o) noexcept : p_(o.p_) {
-        if (p_) ++p_->refs;
+        if (Counted(p_)) ++p_->refs;
     }
     Value(Value&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     Value& operator=(const Value& o) noexcept {
-        if (o.p_) ++o.p_->refs;
+        if (Counted(o.p_)) ++o.p_->refs;
         release();
         p_ = o.p_;
         return *this;
@@ -77,6 +84,7 @@ class Value {
     bool isTrue() const;
     // Whether the text is exactly "0".
     bool isZeroText() const {
+        if (Inline(p_)) return InlineWhole(p_) == 0;
         if (!p_) return false;
         if (!p_->textValid && !p_->lines) return p_->isInt && p_->ival == 0;
         if (!p_->textValid) return zeroTextOfLines();
@@ -88,6 +96,10 @@ class Value {
     bool wholeNumber(int64_t& out) const;
     // The same, answering only from what is known already (no parsing).
     bool cachedWhole(int64_t& out) const {
+        if (Inline(p_)) {
+            out = InlineWhole(p_);
+            return true;
+        }
         if (p_ && p_->numKnown && p_->isInt) {
             out = p_->ival;
             return true;
@@ -97,6 +109,12 @@ class Value {
     // Reads the value as a number without joining lines into a text: false
     // when it is no number or would have to be joined first.
     bool numberWithoutJoin(Number& n, bool& isInt, int64_t& whole) const {
+        if (Inline(p_)) {
+            whole = InlineWhole(p_);
+            n = static_cast<Number>(whole);
+            isInt = true;
+            return true;
+        }
         if (!p_ || (!p_->numKnown && p_->lines && !p_->textValid)) return false;
         if (!p_->numKnown) number(n);
         n = p_->num;
@@ -107,6 +125,10 @@ class Value {
     // A whole number computed and not yet written out: its text would be its
     // plain decimal form.
     bool computedWhole(int64_t& out) const {
+        if (Inline(p_)) {
+            out = InlineWhole(p_);
+            return true;
+        }
         if (p_ && !p_->textValid && !p_->lines && p_->numKnown && p_->isInt) {
             out = p_->ival;
             return true;
@@ -130,6 +152,8 @@ class Value {
     // Whether the text begins with the byte c, without producing a text that
     // is not there yet.
     bool startsWith(char c) const {
+        if (Inline(p_))
+            return c == '-' ? InlineWhole(p_) < 0 : (c >= '0' && c <= '9' && InlineWhole(p_) >= 0);
         if (!p_) return false;
         if (p_->textValid) return !p_->text.empty() && p_->text[0] == c;
         if (!p_->lines) return c == '-' ? p_->num < 0 : (c >= '0' && c <= '9' && p_->num >= 0);
@@ -183,11 +207,33 @@ class Value {
         std::string text;
         std::unique_ptr<LineStore> lines;
     };
+    // The in-place whole numbers (see the top of this file): the lowest bit
+    // of the address set, the number in the bits above it.
+    static bool Inline(const Payload* p) { return (reinterpret_cast<uintptr_t>(p) & 1) != 0; }
+    static int64_t InlineWhole(const Payload* p) {
+        return static_cast<int64_t>(reinterpret_cast<uintptr_t>(p)) >> 1;
+    }
+    static Payload* InlineOf(int64_t n) {
+        return reinterpret_cast<Payload*>((static_cast<uintptr_t>(n) << 1) | 1);
+    }
+    // A payload that counts its holders (neither empty nor in place).
+    static bool Counted(const Payload* p) { return p && !Inline(p); }
+    // Numbers held in place: those whose text is their plain decimal digits.
+    static constexpr int64_t kInlineLimit = 1000000000000000LL;
+    static bool FitsInline(int64_t n) { return n > -kInlineLimit && n < kInlineLimit; }
+    // Gives a number held in place a payload of its own (the same number,
+    // its text not made yet), so that the payload's forms can be read and
+    // added to. The value stands for the same text before and after.
+    void expand() const {
+        if (Inline(p_)) expandInline();
+    }
+    void expandInline() const;
     void release() noexcept {
-        if (p_ && --p_->refs == 0) freePayload(p_);
+        if (Counted(p_) && --p_->refs == 0) freePayload(p_);
     }
     // Makes the unshared payload the number n alone (whole when isInt):
     // its text and lines are dropped, to be made again when asked for.
+    // Only for a payload (not a number in place).
     void holdNumber(Number n, int64_t whole, bool isInt) {
         if (p_->lines) p_->lines.reset();
         p_->text.clear();
@@ -314,6 +360,14 @@ class LineItem {
     }
     const Value& keyedShared() const { return *std::launder(reinterpret_cast<const Value*>(keyedBlock())); }
     void setKeyed(std::string_view key, Value v);
+    // A kKeyWhole line: the key (at most kKeyInline bytes) and n.
+    void setKeyWhole(std::string_view key, int32_t n) {
+        std::memset(raw_, 0, sizeof raw_);
+        std::memcpy(raw_, &n, sizeof n);
+        if (!key.empty()) std::memcpy(raw_ + 4, key.data(), key.size());
+        raw_[14] = static_cast<uint8_t>(key.size());
+        raw_[15] = kKeyWhole;
+    }
     // A whole number too large for plain digits: the number it keeps is not
     // the one its text ("1.23456789012346E18") reads back as, so a line holds
     // the text rather than the value.
@@ -464,7 +518,7 @@ class LineStore {
 };
 
 inline const LineStore& Value::lines() const {
-    return p_ && p_->lines ? *p_->lines : splitLines();
+    return Counted(p_) && p_->lines ? *p_->lines : splitLines();
 }
 
 // The key of a hash line: the text before its first "=", empty without one.

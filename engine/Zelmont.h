@@ -406,14 +406,14 @@ class TZelmont {
     std::string buildDynamicWord(const DynamicWord& word);
     // The numeric plan of an expression (see Postfix.h). On success the
     // parked values it read are taken off the system stack.
-    bool evalNumeric(const Postfix& expression, NumericResult& out) {
+    __attribute__((always_inline)) bool evalNumeric(const Postfix& expression, NumericResult& out) {
         return (expression.pairOfWords && evalPair(expression, out)) || evalPlan(expression, out);
     }
     // "a b op" over two whole numbers already known (a constant's, or a
     // variable's cached number) whose result stays whole: nothing is parked
     // or subscripted, so nothing is taken either. Kept small and inline;
     // anything else goes through evalPlan, which reads the operands again.
-    bool evalPair(const Postfix& pf, NumericResult& out) {
+    __attribute__((always_inline)) bool evalPair(const Postfix& pf, NumericResult& out) {
         TVarList& variables = frame().variables;
         auto known = [&](const NumericStep& step, int64_t& v) {
             if (step.kind == NumericStep::WholeConstant) {

@@ -581,6 +581,94 @@ TEST(Value, CopiesShareUntilWritten) {
     EXPECT_EQ(b.str(), "z\r\ny\r\nw");
 }
 
+// Whole numbers below 10^15 in magnitude are held without a payload; every
+// reading must agree with the value made from the same digits as a text, and
+// every change must leave the number where it was.
+TEST(Value, WholeNumbersHeldInPlaceReadAsTheirText) {
+    const int64_t cases[] = {0,
+                             1,
+                             -1,
+                             7,
+                             1023,
+                             1024,
+                             -128,
+                             -129,
+                             2147483647,
+                             2147483648LL,
+                             -2147483648LL,
+                             -2147483649LL,
+                             999999999999999LL,
+                             -999999999999999LL,
+                             1000000000000000LL,
+                             -1000000000000000LL,
+                             INT64_MAX,
+                             INT64_MIN};
+    for (int64_t n : cases) {
+        SCOPED_TRACE(n);
+        const Value made = Value::FromInteger(n);
+        const Value text(made.str());
+        const std::string digits = text.str();
+        if (n <= -1000000000000000LL || n >= 1000000000000000LL) {
+            // Past plain digits: the 15-digit form, made with the value.
+            EXPECT_NE(digits.find('E'), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(digits, std::to_string(n));
+        Value fresh = Value::FromInteger(n); // nothing asked of it yet
+        Number a = 0, b = 0;
+        EXPECT_EQ(fresh.number(a), text.number(b));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(Value::FromInteger(n).isTrue(), text.isTrue());
+        EXPECT_EQ(Value::FromInteger(n).empty(), text.empty());
+        EXPECT_EQ(Value::FromInteger(n).isZeroText(), text.isZeroText());
+        EXPECT_EQ(Value::FromInteger(n).startsWith('-'), text.startsWith('-'));
+        int64_t x = 1, y = 2;
+        EXPECT_EQ(Value::FromInteger(n).subscript(x), text.subscript(y));
+        if (text.subscript(y)) EXPECT_EQ(x, y);
+        x = 1, y = 2;
+        EXPECT_TRUE(Value::FromInteger(n).integerText(x));
+        EXPECT_TRUE(text.integerText(y));
+        EXPECT_EQ(x, y);
+        EXPECT_EQ(Value::FromInteger(n).lineCount(), 1u);
+        EXPECT_EQ(Value::FromInteger(n).readLine(0).str(), digits);
+        // Copies are independent of what happens to the original.
+        Value original = Value::FromInteger(n);
+        Value copy = original;
+        original.append("x");
+        EXPECT_EQ(original.str(), digits + "x");
+        EXPECT_EQ(copy.str(), digits);
+        Value list = Value::FromInteger(n);
+        list.writeLine(1, Value::FromInteger(n));
+        EXPECT_EQ(list.str(), digits + "\r\n" + digits + "\r\n");
+        // Stored as an element, kept or as text, it reads back as its digits.
+        for (bool keepForm : {true, false}) {
+            Value array, hash;
+            array.writeLine(0, Value::FromInteger(n), keepForm);
+            hash.writeKey("k", Value::FromInteger(n), keepForm);
+            hash.writeKey("a longer key of its own", Value::FromInteger(n), keepForm);
+            EXPECT_EQ(array.readLine(0, keepForm).str(), digits);
+            EXPECT_EQ(hash.readKey("K", keepForm).str(), digits);
+            EXPECT_EQ(hash.str(), "k=" + digits + "\r\na longer key of its own=" + digits + "\r\n");
+            Number element = 0;
+            EXPECT_TRUE(hash.readKey("a longer key of its own", keepForm).number(element));
+            EXPECT_EQ(element, b);
+        }
+    }
+    // Results that are whole are held the same way; -0 reads as 0.
+    EXPECT_EQ(Value::FromNumber(-0.0L).str(), "0");
+    EXPECT_EQ(Value::FromNumber(12.0L).str(), "12");
+    Value counter = Value::FromInteger(5);
+    Value keep = counter;
+    counter.setInteger(6);
+    EXPECT_EQ(keep.str(), "5");
+    EXPECT_EQ(counter.str(), "6");
+    counter.setInteger(1000000000000000LL);
+    EXPECT_EQ(counter.str(), "1E15");
+    counter.setRounded(2.5L);
+    EXPECT_EQ(counter.str(), "2.5");
+    EXPECT_EQ(keep.str(), "5");
+}
+
 TEST(CommaList, ParsesQuotesBlanksAndTrailingComma) {
     struct Case {
         const char* text;
