@@ -20,8 +20,7 @@ namespace {
 
 // "$" followed by up to eight hex digits reads as a 32-bit integer; anything
 // else after the "$" reads as 0.
-Value HexValue(const Value& v) {
-    if (!v.startsWith('$')) return v;
+__attribute__((noinline)) Value HexText(const Value& v) {
     const std::string& s = v.str();
     uint32_t n = 0;
     size_t digits = s.size() - 1;
@@ -41,6 +40,12 @@ Value HexValue(const Value& v) {
     }
     if (!ok) return Value("0");
     return Value::FromNumber(static_cast<int32_t>(n));
+}
+
+// A value as a word reads it: itself, unless it is a "$" text (HexText).
+inline Value HexValue(const Value& v) {
+    if (!v.startsWith('$')) return v;
+    return HexText(v);
 }
 
 } // namespace

@@ -316,7 +316,7 @@ bool TZelmont::appendInPlace(DecodedLine& l, DecodedLine& assign) {
             node->value = std::move(evalStack_.back());
             evalStack_.resize(base);
         } else {
-            node->value.append(r.str());
+            node->value.appendText(r);
         }
     }
     return true;

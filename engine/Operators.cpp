@@ -117,7 +117,7 @@ Value ApplyOperator(Op op, Value L, Value R, OperatorFailure& failure) {
     }
     switch (op) {
     case Op::Add:
-        L.append(R.str());
+        L.appendText(R);
         return L;
     case Op::Eq:
     case Op::Ne:

@@ -1,5 +1,7 @@
 #include "engine/Value.h"
 
+#include <charconv>
+
 #include "engine/CommaList.h"
 #include "engine/TextHelpers.h"
 
@@ -721,13 +723,9 @@ Value::Value(std::string&& text) {
     p_->textValid = true;
 }
 
-Value Value::FromInteger(int64_t n) {
-    Value v;
-    if (FitsInline(n)) {
-        v.p_ = InlineOf(n);
-        return v;
-    }
+Value Value::FromWideInteger(int64_t n) {
     // Beyond plain digits the text is the 15-digit form, made at once.
+    Value v;
     v.p_ = newPayload();
     v.p_->num = static_cast<Number>(n);
     v.p_->ival = n;
@@ -947,6 +945,16 @@ void Value::append(std::string_view text) {
     p->textValid = true;
     p->lines.reset();
     p->numKnown = false;
+}
+
+void Value::appendText(const Value& v) {
+    if (!Inline(v.p_)) {
+        append(v.str());
+        return;
+    }
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, InlineWhole(v.p_)).ptr;
+    append(std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
 const LineStore& Value::splitLines() const {

@@ -43,7 +43,14 @@ class Value {
     Value(const std::string& text) : Value(std::string_view(text)) {}
     static Value FromNumber(Number n);
     // An integral result; its text is produced only when needed.
-    static Value FromInteger(int64_t n);
+    static Value FromInteger(int64_t n) {
+        Value v;
+        if (FitsInline(n)) {
+            v.p_ = InlineOf(n);
+            return v;
+        }
+        return FromWideInteger(n);
+    }
     static Value FromBool(bool b) { return Value(b ? "1" : "0"); }
     // What FromNumber keeps of a result: Whole (a whole number, in whole),
     // Rounded (the number its 15-digit text reads back as, in rounded) or
@@ -84,8 +91,8 @@ class Value {
     bool isTrue() const;
     // Whether the text is exactly "0".
     bool isZeroText() const {
-        if (Inline(p_)) return InlineWhole(p_) == 0;
-        if (!p_) return false;
+        if (p_ == InlineOf(0)) return true;
+        if (!p_ || Inline(p_)) return false;
         if (!p_->textValid && !p_->lines) return p_->isInt && p_->ival == 0;
         if (!p_->textValid) return zeroTextOfLines();
         return p_->text.size() == 1 && p_->text[0] == '0';
@@ -168,6 +175,9 @@ class Value {
 
     // Appends text in place (cloning a shared payload first).
     void append(std::string_view text);
+    // Appends another value's text; a number held in place is written out
+    // here, without giving it a payload of its own.
+    void appendText(const Value& v);
 
     // Element access; see the rules of arrays, hashes and 2-D arrays.
     // keepForm (the interpreter's way): a line read shares what is stored (a
@@ -228,6 +238,8 @@ class Value {
         if (Inline(p_)) expandInline();
     }
     void expandInline() const;
+    // FromInteger of a number held with its 15-digit text.
+    static Value FromWideInteger(int64_t n);
     void release() noexcept {
         if (Counted(p_) && --p_->refs == 0) freePayload(p_);
     }
