@@ -16,7 +16,9 @@
 //               parked on %sys% and taken back, and put straight into the
 //               places of the frame of a user function called next, a call's
 //               result parked and taken back for its assignment);
-//             - the numeric plans and the in-place "x = x + ..." append chain;
+//             - the numeric plans (an "x = x op e" plan run into x's value
+//               in place included) and the in-place "x = x + ..." append
+//               chain;
 //             - the single-word reading of exp lines and ExpandStr's shortcuts
 //               (one word, one element), and the general evaluator's own
 //               single-word and "a b op" shapes: every item goes through the

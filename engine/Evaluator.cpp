@@ -7,6 +7,7 @@
 // the expression uses off their stacks before it starts and hands them out
 // item by item, so "f(1) - g(2)" is f's result minus g's, and in
 // "a[0] + b[1]" the element of a reads subscript 0.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Operators.h"
@@ -263,7 +264,7 @@ bool ReadOperand(const Value& v, NumericResult& out) {
 
 } // namespace
 
-bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out) {
+bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out, size_t first, size_t end) {
     auto& sys = systemStack_.items();
     size_t parked = static_cast<size_t>(pf.parkedValues);
     if (sys.size() < parked) return false;
@@ -365,7 +366,8 @@ bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out) {
     // "a b op" over two whole numbers, the most frequent case. An operand
     // read here (an element, a text not yet read as a number) is read again
     // only when the general pass is needed.
-    if (pf.numeric.size() == 3) {
+    const size_t steps = std::min(end, pf.numeric.size());
+    if (first == 0 && steps == 3) {
         int64_t l, r, x;
         bool number;
         if (wholeStep(pf.numeric[0], l, number) && wholeStep(pf.numeric[1], r, number) &&
@@ -377,11 +379,10 @@ bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out) {
     // Where that ends (an operand or a result that is no whole number) the
     // extended pass takes over with the whole numbers computed so far, which
     // are what it would have computed for them itself.
-    const size_t steps = pf.numeric.size();
     int64_t wholes[Postfix::kNumericDepth];
     int top = 0;
     const Value* resume = nullptr; // the operand read where the pass stopped
-    size_t k = 0;
+    size_t k = first;
     for (; k < steps; ++k) {
         const NumericStep& step = pf.numeric[k];
         if (step.kind == NumericStep::WholeConstant) {
@@ -430,6 +431,24 @@ bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out) {
     }
     out = stack[0];
     return taken();
+}
+
+bool TZelmont::accumulate(const Postfix& pf, TVarNode& target) {
+    // What the plan would read first, what it would compute after it, and
+    // the last operator over the two, as the plan runs them; nothing is
+    // parked or subscripted, so nothing is taken, and x is written only
+    // once every step has answered.
+    NumericResult left, right, result;
+    if (!target.value.numberWithoutJoin(left.n, left.isInt, left.whole)) return false;
+    if (!evalPlan(pf, right, 1, pf.numeric.size() - 1)) return false;
+    if (!NumericOperator(pf.numeric.back(), left, right, result)) return false;
+    pf.lastFraction = !result.isInt;
+    if (result.isInt) {
+        target.value.setInteger(result.whole);
+    } else {
+        target.value.setRounded(result.n);
+    }
+    return true;
 }
 
 void TZelmont::releaseElements(std::vector<Value>& pending, size_t from) {

@@ -727,11 +727,22 @@ struct Handlers {
         }
         size_t at = static_cast<size_t>(f.currentLine);
         if (!f.mainStack.empty() || at + 2 >= z.decoded_.size()) return false;
+        DecodedLine& third = z.decoded_[at + 2];
+        const Postfix& pf = *l.postfix;
         NumericResult r;
-        if (!z.evalNumeric(*l.postfix, r)) return false;
+        if (pf.pairOfWords && z.evalPair(pf, r)) {
+            // r holds the whole number
+        } else if (pf.lastFraction && accumulateInto(z, l, f, third)) {
+            return true;
+        } else if (!z.evalPlan(pf, r)) {
+            return false;
+        } else if (pf.accumulates) {
+            // Next time x = x op e goes into x in place, when x is left with
+            // no whole number and is the target.
+            pf.lastFraction = !r.isInt && accumulatesInto(pf, third);
+        }
         f.result.clear();
         f.currentLine += 2;
-        DecodedLine& third = z.decoded_[at + 2];
         if (l.fuse == DecodedLine::FuseJump) {
             if (r.isInt && r.whole == 0) jumpTo(z, third, "SystemError: in Exe_Jmp[`%s`]");
             return true;
@@ -748,6 +759,31 @@ struct Handlers {
         } else {
             node->value.setRounded(r.n);
         }
+        jumpAfterAssign(z, l, f, at);
+        return true;
+    }
+
+    // Whether the accumulating plan's x is the global name target assigns.
+    static bool accumulatesInto(const Postfix& pf, const DecodedLine& target) {
+        return target.tag == Tag::gvr && target.form == TargetName &&
+               target.name.hash == pf.items[pf.numeric[0].item].word.key.hash;
+    }
+
+    // "x = x op e" over numbers where x is a global target found as it
+    // stands (not a reference) and holds no whole number: x's number, the
+    // plan of e and the operator go into x in place (TZelmont::accumulate),
+    // as the plan and the assignment would one after the other.
+    __attribute__((noinline)) static bool accumulateInto(TZelmont& z, DecodedLine& l, TZelBase& f,
+                                                         DecodedLine& third) {
+        const Postfix& pf = *l.postfix;
+        if (!accumulatesInto(pf, third) || !f.subscripts.empty()) return false;
+        TVarNode* node = f.variables.findVisibleCached(third.name, third.nameCache);
+        int64_t whole;
+        if (!node || node->isReference || node->value.cachedWhole(whole) || !z.accumulate(pf, *node))
+            return false;
+        size_t at = static_cast<size_t>(f.currentLine);
+        f.result.clear();
+        f.currentLine += 2;
         jumpAfterAssign(z, l, f, at);
         return true;
     }

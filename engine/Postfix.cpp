@@ -372,6 +372,18 @@ bool NumericOperator(Op op) {
     }
 }
 
+// Where the right operand of a plan's last operator begins: walking back
+// from the step before that operator, the first step at which the steps
+// walked leave one value on the stack.
+size_t RightOperandStart(const std::vector<NumericStep>& plan) {
+    int values = 0;
+    for (size_t k = plan.size() - 1; k-- > 0;) {
+        values += plan[k].kind == NumericStep::Operator ? -1 : 1;
+        if (values == 1) return k;
+    }
+    return 0;
+}
+
 void PlanNumeric(Postfix& pf) {
     if (pf.unclosedString || pf.items.size() < 3 || pf.items.size() > 255) return;
     std::vector<NumericStep> plan;
@@ -420,6 +432,17 @@ void PlanNumeric(Postfix& pf) {
         return step.kind == NumericStep::WholeConstant || step.kind == NumericStep::Name;
     };
     pf.pairOfWords = plan.size() == 3 && word(plan[0]) && word(plan[1]);
+    pf.accumulates =
+        parked == 0 && elements == 0 && plan[0].kind == NumericStep::Name && RightOperandStart(plan) == 1;
+    switch (plan.back().op) {
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+        break;
+    default:
+        pf.accumulates = false;
+    }
     pf.numeric = std::move(plan);
 }
 

@@ -114,6 +114,14 @@ struct Postfix {
     // name, the commonest shape (i < n, n - 1, i + 1): it is tried first
     // on the whole numbers the operands hold, without the plan's loop.
     bool pairOfWords = false;
+    // The plan is "x e op": a plain name, a plan e of its own and an
+    // arithmetic operator, with nothing parked or subscripted. Assigned to
+    // x itself (s = s + 1 / (i * i)), it is run as x op e into x's value.
+    bool accumulates = false;
+    // Whether the last value such a plan gave was no whole number: only then
+    // is x = x op e tried in place first (a whole x takes the plan's
+    // whole-number pass).
+    mutable bool lastFraction = false;
     int parkedValues = 0;                      // %sys% items, paired with the system stack in source order
     int elementSubscripts = 0;                 // subscripts taken by element words, in source order
     bool unclosedString = false;               // a quoted string runs to the end of the text

@@ -432,7 +432,12 @@ class TZelmont {
         out.isInt = true;
         return true;
     }
-    bool evalPlan(const Postfix& expression, NumericResult& out);
+    // The steps [first, end) of the plan (a complete expression of their own).
+    bool evalPlan(const Postfix& expression, NumericResult& out, size_t first = 0, size_t end = SIZE_MAX);
+    // An accumulating plan ("x e op", see Postfix) whose x is target, with its
+    // result written into target's value in place; false, with nothing
+    // changed, where the plan would not answer.
+    bool accumulate(const Postfix& expression, TVarNode& target);
     void releaseElements(std::vector<Value>& pending, size_t from);
     Value numericElements_[Postfix::kNumericElements]; // elements read by a numeric plan
     static Value numericValue(const NumericResult& r);

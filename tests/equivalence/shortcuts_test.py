@@ -133,6 +133,15 @@ class Writer:
         return "(%s %s %s)" % (self.subexpression(left, extra, counters), op,
                                self.subexpression(size - left, extra, counters))
 
+    def plain_expression(self, size, extra=(), counters=()):
+        """An expression over names and numbers, without elements."""
+        rng = self.rng
+        if size <= 1:
+            return rng.choice(NUMERIC + list(extra) + list(counters) + WHOLE + ["0.5", "2.25", "-3.75"])
+        left = rng.randrange(1, size)
+        return "(%s %s %s)" % (self.plain_expression(left, extra, counters), rng.choice(["+", "-", "*"]),
+                               self.plain_expression(size - left, extra, counters))
+
     def text_word(self, extra=(), counters=(), avoid=None):
         """A word for a "+" chain: a name (never avoid) or a constant."""
         rng = self.rng
@@ -156,6 +165,15 @@ class Writer:
             target = self.element()
         if r < 0.1:
             value = rng.choice(HEX)
+        elif r < 0.25:
+            # x = x op (e) over names and numbers, which runs into x's value
+            # in place once x holds a fraction (a loop repeats it).
+            op = rng.choice(["+", "-", "*", "/"])
+            if op == "/":
+                right = self.divisor(extra, counters)
+            else:
+                right = self.plain_expression(rng.randrange(1, 4), extra, counters)
+            value = "%s %s (%s)" % (target, op, right)
         elif r > 0.9:
             # Two elements in one expression: the plan must give each its own subscript.
             value = "%s %s %s" % (self.element(counters), rng.choice(["-", "<", "*", "+", ">="]),
