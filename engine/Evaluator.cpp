@@ -427,9 +427,12 @@ bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out, size_t first, siz
             continue;
         }
         --top;
-        if (!NumericOperator(step, stack[top - 1], stack[top], stack[top - 1])) return false;
+        // The last operator's result goes to out at once: copying the
+        // record after its number was just stored would wait for the store.
+        NumericResult& into = k + 1 == steps ? out : stack[top - 1];
+        if (!NumericOperator(step, stack[top - 1], stack[top], into)) return false;
     }
-    out = stack[0];
+    if (pf.numeric[steps - 1].kind != NumericStep::Operator) out = stack[0]; // a range of one operand
     return taken();
 }
 
