@@ -10,6 +10,8 @@
 // to its payload and the cached line list is changed in place. Appending a
 // line therefore costs what the line costs, whatever the size of the array.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,6 +187,49 @@ void Cmd_GetHashKeys(CallContext& c) {
     SetResult(c, Value(std::move(keys)));
 }
 
+// The pieces of a text of ASCII bytes at a separator of one byte: every byte
+// begins a character, so each separator byte ends a piece. The separators are
+// found eight bytes at a time, counted first to reserve the pieces.
+void SplitAtByte(std::string_view text, char sep, std::vector<LineItem>& pieces) {
+    constexpr uint64_t ones = 0x0101010101010101ULL, low7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t pattern = ones * static_cast<unsigned char>(sep);
+    // The high bit of each byte of the word that is the separator, and no other
+    // bit (no carry crosses a byte).
+    auto matches = [&](const char* at) {
+        uint64_t x;
+        std::memcpy(&x, at, 8);
+        x ^= pattern;
+        return ~(((x & low7) + low7) | x | low7);
+    };
+    const char* p = text.data();
+    const size_t n = text.size();
+    size_t count = 0, i = 0;
+    for (; i + 8 <= n; i += 8) count += static_cast<size_t>(std::popcount(matches(p + i)));
+    for (size_t k = i; k < n; ++k) count += p[k] == sep;
+    pieces.reserve(count + 1);
+    size_t front = 0;
+    auto piece = [&](size_t at) {
+        pieces.emplace_back(text.substr(front, at - front));
+        front = at + 1;
+    };
+    for (i = 0; i + 8 <= n; i += 8) {
+        // Each separator in the word, first byte first.
+        for (uint64_t m = matches(p + i); m != 0;) {
+            if constexpr (std::endian::native == std::endian::little) {
+                piece(i + static_cast<size_t>(std::countr_zero(m)) / 8);
+                m &= m - 1;
+            } else {
+                int top = 63 - std::countl_zero(m);
+                piece(i + static_cast<size_t>(7 - top / 8));
+                m &= ~(uint64_t{1} << top);
+            }
+        }
+    }
+    for (; i < n; ++i)
+        if (p[i] == sep) piece(i);
+    if (front < n) pieces.emplace_back(text.substr(front));
+}
+
 // Character-aware: the separator is found only where a character starts, and
 // the character boundaries are counted afresh from the front of what remains.
 void Cmd_Split(CallContext& c) {
@@ -197,24 +242,29 @@ void Cmd_Split(CallContext& c) {
     // text they are kept as its line list at once (so counting and reading
     // them costs no second split); otherwise the text is made and split later.
     std::vector<LineItem> pieces;
-    size_t front = 0;
-    size_t i = 0; // a character boundary at or before the next place to look
-    // A separator of one byte: its count bounds the number of pieces.
-    if (sep.size() == 1)
-        pieces.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), sep[0])) + 1);
     // In a text of ASCII bytes alone every place begins a character.
     bool ascii = AllAscii(text);
-    // Look for the separator's bytes, then make sure the place found begins a
-    // character (walking the characters from the last place that did).
-    for (size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, i)) {
-        if (ascii) i = at;
-        while (i < at) i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
-        if (i != at) continue; // inside a double-byte character: look further on
-        pieces.emplace_back(text.substr(front, at - front));
-        front = at + sep.size();
-        i = front;
+    if (ascii && sep.size() == 1) {
+        SplitAtByte(text, sep[0], pieces);
+    } else {
+        size_t front = 0;
+        size_t i = 0; // a character boundary at or before the next place to look
+        // A separator of one byte: its count bounds the number of pieces.
+        if (sep.size() == 1)
+            pieces.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), sep[0])) + 1);
+        // Look for the separator's bytes, then make sure the place found
+        // begins a character (walking the characters from the last place
+        // that did).
+        for (size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, i)) {
+            if (ascii) i = at;
+            while (i < at) i += IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+            if (i != at) continue; // inside a double-byte character: look further on
+            pieces.emplace_back(text.substr(front, at - front));
+            front = at + sep.size();
+            i = front;
+        }
+        if (front < text.size()) pieces.emplace_back(text.substr(front));
     }
-    if (front < text.size()) pieces.emplace_back(text.substr(front));
     if (!HasLineBreak(text)) {
         Value result;
         if (!pieces.empty()) result.mutableLines().lines = std::move(pieces);

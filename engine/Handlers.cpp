@@ -545,7 +545,9 @@ struct Handlers {
         // The counter as the subscript of the loop list's line.
         Value line;
         int64_t k;
-        if (f.loopCounter.subscript(k)) {
+        // A counter this round made (a whole number not written out) is its
+        // own subscript while it fits in 32 bits, as subscript() would read it.
+        if (f.loopCounter.computedWhole(k) ? k >= INT32_MIN && k <= INT32_MAX : f.loopCounter.subscript(k)) {
             line = f.loopList.readLine(k);
         } else {
             line = z.ReadElement(f.loopList, ValueSpan(&f.loopCounter, 1), nullptr);

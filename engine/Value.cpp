@@ -12,16 +12,24 @@ namespace {
 // Calls take(line) for every line of the text, split at CR, LF or CR LF; a
 // final line break starts no further line.
 template <typename Take> void EachLine(std::string_view text, Take take) {
+    const char* p = text.data();
     size_t start = 0, i = 0, n = text.size();
     while (i < n) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            take(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-            start = ++i;
-        } else {
-            ++i;
+        // Eight bytes at a time up to a word holding CR or LF (a byte equal
+        // to one leaves a zero byte, which subtracting one from every byte
+        // shows in its high bit), then byte by byte.
+        constexpr uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
+            if ((((cr - ones) & ~cr) | ((lf - ones) & ~lf)) & high) break;
         }
+        while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+        if (i == n) break;
+        take(text.substr(start, i - start));
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+        start = ++i;
     }
     if (start < n) take(text.substr(start));
 }
@@ -93,8 +101,28 @@ namespace {
 // Whether a hash line can hold this key beside its value: the key of the line
 // is then the key itself (no "=") and the line stays one line (no line break).
 bool KeyStandsAlone(std::string_view key) {
-    for (char c : key)
-        if (c == '=' || c == '\r' || c == '\n') return false;
+    // Eight bytes at a time: a byte equal to c leaves a zero byte in w ^ c,
+    // which the borrow of subtracting one from every byte shows.
+    auto none = [](uint64_t w) {
+        constexpr uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+        auto zero = [&](uint64_t x) { return ((x - ones) & ~x & high) != 0; };
+        return !zero(w ^ (ones * '=')) && !zero(w ^ (ones * '\r')) && !zero(w ^ (ones * '\n'));
+    };
+    const char* p = key.data();
+    size_t n = key.size(), i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (!none(w)) return false;
+    }
+    if (i == n) return true;
+    if (n >= 8) { // the last eight bytes, some of them seen already
+        uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        return none(w);
+    }
+    for (; i < n; ++i)
+        if (p[i] == '=' || p[i] == '\r' || p[i] == '\n') return false;
     return true;
 }
 
@@ -360,16 +388,26 @@ namespace {
 bool SameKey(std::string_view a, std::string_view b) {
     size_t n = a.size();
     if (n != b.size()) return false;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a.data() + i, 8);
-        std::memcpy(&y, b.data() + i, 8);
-        if (x != y) return FoldedEqual(a, b);
+    const char* x = a.data();
+    const char* y = b.data();
+    auto same = [](const char* p, const char* q, size_t size) {
+        uint64_t u = 0, v = 0;
+        std::memcpy(&u, p, size);
+        std::memcpy(&v, q, size);
+        return u == v;
+    };
+    bool equal;
+    if (n >= 8) {
+        // Eight bytes at a time, the last eight overlapping those before.
+        equal = true;
+        for (size_t i = 0; equal && i + 8 <= n; i += 8) equal = same(x + i, y + i, 8);
+        equal = equal && same(x + n - 8, y + n - 8, 8);
+    } else if (n >= 4) {
+        equal = same(x, y, 4) && same(x + n - 4, y + n - 4, 4);
+    } else {
+        equal = n == 0 || (x[0] == y[0] && x[n / 2] == y[n / 2] && x[n - 1] == y[n - 1]);
     }
-    for (; i < n; ++i)
-        if (a[i] != b[i]) return FoldedEqual(a, b);
-    return true;
+    return equal || FoldedEqual(a, b);
 }
 } // namespace
 
@@ -479,25 +517,25 @@ int64_t LineStore::recallSlot(std::string_view key) const {
 
 void LineStore::writeKeyLine(std::string_view key, LineItem line, bool recall) {
     if (!index_) buildIndex();
-    if (index_->duplicates || key.find('=') != std::string_view::npos) {
-        // The general way: the key of the line may differ from the key asked.
-        int64_t i = findKey(key);
-        if (i >= 0) removeLine(static_cast<size_t>(i));
-        appendLine(std::move(line));
-        return;
-    }
+    // With distinct keys, the line the read just before found, when it holds
+    // this key (which then holds no "=", as no line's key does).
+    int64_t slot = recall && !index_->duplicates ? recallSlot(key) : -1;
     bool found = true;
-    uint64_t h;
-    int64_t slot = recall ? recallSlot(key) : -1;
-    if (slot >= 0) {
-        h = index_->hashes[index_->slots[static_cast<size_t>(slot)] - 1];
-    } else {
+    uint64_t h = 0;
+    if (slot < 0) {
+        if (index_->duplicates || key.find('=') != std::string_view::npos) {
+            // The general way: the key of the line may differ from the key asked.
+            int64_t i = findKey(key);
+            if (i >= 0) removeLine(static_cast<size_t>(i));
+            appendLine(std::move(line));
+            return;
+        }
         h = FoldedHash(key);
         slot = probe(key, h, found);
-    }
-    if (slot < 0) { // no free slot: cannot happen while the table is kept half empty
-        appendLine(std::move(line));
-        return;
+        if (slot < 0) { // no free slot: cannot happen while the table is kept half empty
+            appendLine(std::move(line));
+            return;
+        }
     }
     auto& slotRef = index_->slots[static_cast<size_t>(slot)];
     if (found) {

@@ -376,7 +376,7 @@ class LineItem {
     void setKeyWhole(std::string_view key, int32_t n) {
         std::memset(raw_, 0, sizeof raw_);
         std::memcpy(raw_, &n, sizeof n);
-        if (!key.empty()) std::memcpy(raw_ + 4, key.data(), key.size());
+        CopyShort(raw_ + 4, key.data(), key.size());
         raw_[14] = static_cast<uint8_t>(key.size());
         raw_[15] = kKeyWhole;
     }
@@ -395,9 +395,24 @@ class LineItem {
         std::memcpy(&n, raw_, sizeof n);
         return n;
     }
+    // Copies n bytes, at most 16, in a few moves of fixed size (which
+    // overlap where n is not their size).
+    static void CopyShort(unsigned char* to, const char* from, size_t n) {
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = static_cast<unsigned char>(from[0]);
+            to[n / 2] = static_cast<unsigned char>(from[n / 2]);
+            to[n - 1] = static_cast<unsigned char>(from[n - 1]);
+        }
+    }
     void setInline(std::string_view text) {
         std::memset(raw_, 0, sizeof raw_);
-        if (!text.empty()) std::memcpy(raw_, text.data(), text.size());
+        CopyShort(raw_, text.data(), text.size());
         raw_[15] = static_cast<uint8_t>(text.size());
     }
     const Value& shared() const { return *std::launder(reinterpret_cast<const Value*>(raw_)); }
