@@ -327,7 +327,32 @@ uint64_t FoldedHash(std::string_view s) {
         }
         if ((w & kHighBits) == 0) {
             w = LowerAsciiWord(w);
-            for (size_t k = 0; k < n; ++k, w >>= 8) h = (h ^ (w & 0xFF)) * kFnvPrime;
+            // The n bytes, lowest first, without a loop to count them.
+            switch (n) {
+            case 8:
+                h = (h ^ (w & 0xFF)) * kFnvPrime, w >>= 8;
+                [[fallthrough]];
+            case 7:
+                h = (h ^ (w & 0xFF)) * kFnvPrime, w >>= 8;
+                [[fallthrough]];
+            case 6:
+                h = (h ^ (w & 0xFF)) * kFnvPrime, w >>= 8;
+                [[fallthrough]];
+            case 5:
+                h = (h ^ (w & 0xFF)) * kFnvPrime, w >>= 8;
+                [[fallthrough]];
+            case 4:
+                h = (h ^ (w & 0xFF)) * kFnvPrime, w >>= 8;
+                [[fallthrough]];
+            case 3:
+                h = (h ^ (w & 0xFF)) * kFnvPrime, w >>= 8;
+                [[fallthrough]];
+            case 2:
+                h = (h ^ (w & 0xFF)) * kFnvPrime, w >>= 8;
+                [[fallthrough]];
+            default:
+                h = (h ^ (w & 0xFF)) * kFnvPrime;
+            }
             i += n;
             continue;
         }

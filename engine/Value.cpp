@@ -54,10 +54,8 @@ constexpr int64_t kPlainWhole = 1000000000000000LL;
 
 // --- LineItem ------------------------------------------------------------
 
-LineItem::LineItem(std::string_view text) {
-    if (text.size() <= kInline) {
-        setInline(text);
-    } else if (text.size() <= UINT32_MAX) {
+void LineItem::setLong(std::string_view text) {
+    if (text.size() <= UINT32_MAX) {
         setBlock(text);
     } else {
         setShared(Value(text));

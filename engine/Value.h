@@ -277,7 +277,13 @@ class Value {
 class LineItem {
   public:
     LineItem() noexcept { setInline({}); }
-    explicit LineItem(std::string_view text);
+    explicit LineItem(std::string_view text) {
+        if (text.size() <= kInline) {
+            setInline(text);
+        } else {
+            setLong(text);
+        }
+    }
     explicit LineItem(std::string&& text);
     // The line a value makes. keepForm: a number stays a number and a long
     // text is shared; otherwise the text is copied (the plain way).
@@ -420,6 +426,9 @@ class LineItem {
     // A text longer than kInline: its bytes in a block, the pointer and the
     // length in place.
     void setBlock(std::string_view text);
+    // A text longer than kInline: in a block, or shared when it is too long
+    // for the length a block line keeps.
+    void setLong(std::string_view text);
     std::string_view blockText() const {
         const char* data;
         uint32_t size;
