@@ -7,7 +7,6 @@
 
 namespace velloc::Debug {
 
-namespace {
 unsigned ReadFlags() {
     const char* env = std::getenv("VELLOC_DEBUG");
     if (!env) return 0;
@@ -24,12 +23,6 @@ unsigned ReadFlags() {
         rest.remove_prefix(comma + 1);
     }
     return flags;
-}
-} // namespace
-
-bool Enabled(Flag flag) {
-    static const unsigned flags = ReadFlags();
-    return (flags & flag) != 0;
 }
 
 void TraceLine(int64_t line, const std::string& text) {

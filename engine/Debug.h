@@ -55,7 +55,12 @@ namespace velloc::Debug {
 
 enum Flag : unsigned { Errors = 1, Trace = 2, Dump = 4, Plain = 8 };
 
-bool Enabled(Flag flag);
+// The flags of VELLOC_DEBUG, read once.
+unsigned ReadFlags();
+inline bool Enabled(Flag flag) {
+    static const unsigned flags = ReadFlags();
+    return (flags & flag) != 0;
+}
 void TraceLine(int64_t line, const std::string& text);
 void DumpCode(const std::vector<std::string>& code);
 

@@ -828,15 +828,6 @@ Value Value::FromRounded(Number rounded) {
     return v;
 }
 
-void Value::setInteger(int64_t n) {
-    if (!FitsInline(n)) {
-        *this = FromInteger(n);
-        return;
-    }
-    release();
-    p_ = InlineOf(n);
-}
-
 void Value::setRounded(Number n) {
     if (!Counted(p_) || p_->refs != 1) {
         *this = FromRounded(n);

@@ -61,7 +61,14 @@ class Value {
     static Value FromRounded(Number rounded);
     // Makes this value the integral result n, reusing its payload when no
     // one else shares it.
-    void setInteger(int64_t n);
+    void setInteger(int64_t n) {
+        if (!FitsInline(n)) {
+            *this = FromWideInteger(n);
+            return;
+        }
+        release();
+        p_ = InlineOf(n);
+    }
     // Makes this value the Rounded number n (as FromRounded), in place
     // when no one else shares its payload.
     void setRounded(Number n);

@@ -634,7 +634,9 @@ TEST(Value, WholeNumbersHeldInPlaceReadAsTheirText) {
         EXPECT_EQ(Value::FromInteger(n).startsWith('-'), text.startsWith('-'));
         int64_t x = 1, y = 2;
         EXPECT_EQ(Value::FromInteger(n).subscript(x), text.subscript(y));
-        if (text.subscript(y)) EXPECT_EQ(x, y);
+        if (text.subscript(y)) {
+            EXPECT_EQ(x, y);
+        }
         x = 1, y = 2;
         EXPECT_TRUE(Value::FromInteger(n).integerText(x));
         EXPECT_TRUE(text.integerText(y));
