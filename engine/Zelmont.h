@@ -415,7 +415,7 @@ class TZelmont {
     // anything else goes through evalPlan, which reads the operands again.
     __attribute__((always_inline)) bool evalPair(const Postfix& pf, NumericResult& out) {
         TVarList& variables = frame().variables;
-        auto known = [&](const NumericStep& step, int64_t& v) {
+        auto known = [&](const NumericStep& step, int64_t& v) __attribute__((always_inline)) {
             if (step.kind == NumericStep::WholeConstant) {
                 v = step.whole;
                 return true;
