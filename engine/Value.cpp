@@ -98,7 +98,7 @@ namespace {
 
 // Whether a hash line can hold this key beside its value: the key of the line
 // is then the key itself (no "=") and the line stays one line (no line break).
-bool KeyStandsAlone(std::string_view key) {
+[[gnu::always_inline]] inline bool KeyStandsAlone(std::string_view key) {
     // Eight bytes at a time: a byte equal to c leaves a zero byte in w ^ c,
     // which the borrow of subtracting one from every byte shows.
     auto none = [](uint64_t w) {
