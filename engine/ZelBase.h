@@ -113,8 +113,8 @@ struct TZelBase : Counted<TZelBase> {
     TStack objects;
     TStack subscripts;
     TStack referenceSubscripts;
-    Value loopLimit{"0"};
-    Value loopCounter{"0"};
+    Value loopLimit = Value::FromInteger(0);
+    Value loopCounter = Value::FromInteger(0);
     Value loopList;
 
     // Blocks entered in this frame that have declared no name yet run in
@@ -150,8 +150,8 @@ struct TZelBase : Counted<TZelBase> {
         if (!subscripts.empty()) subscripts.clear();
         if (!referenceSubscripts.empty()) referenceSubscripts.clear();
         propertySet = false;
-        if (!loopLimit.isZeroText()) loopLimit = ZeroText();
-        if (!loopCounter.isZeroText()) loopCounter = ZeroText();
+        if (!loopLimit.isZeroText()) loopLimit = Value::FromInteger(0);
+        if (!loopCounter.isZeroText()) loopCounter = Value::FromInteger(0);
         loopList.clear();
     }
     // Moves the level's stacks and registers into h (and h's into the level).
@@ -179,8 +179,6 @@ struct TZelBase : Counted<TZelBase> {
     }
 
   private:
-    // The text "0" the loop registers start with, shared.
-    static const Value& ZeroText();
     // What a member's call or an open block leaves, for reset.
     void resetRest();
 };

@@ -16,12 +16,6 @@ void TZelBase::resetRest() {
     hiddenLevels.clear();
 }
 
-const Value& TZelBase::ZeroText() {
-    // Per thread: a value's count of holders is not shared between threads.
-    thread_local const Value zero("0");
-    return zero;
-}
-
 void TZelBase::swapLevel(HiddenLevel& h) {
     subscripts.items().swap(h.subscripts);
     referenceSubscripts.items().swap(h.referenceSubscripts);
