@@ -299,15 +299,17 @@ bool TZelmont::appendInPlace(DecodedLine& l, DecodedLine& assign) {
     // Only an ordinary variable that the assignment would write is grown.
     if (!node || node->isReference) return false;
     if (node->value.startsWith('$')) return false; // reads as a hexadecimal number
-    LiftedValues none;
     for (size_t k = 1; k < items.size(); k += 2) {
         // A literal is its own value; other words are resolved.
         const WordInfo& word = items[k].word;
         Value resolved;
-        if (word.kind != WordInfo::Constant) resolved = resolveWord(word, none, none);
+        if (word.kind != WordInfo::Constant) {
+            LiftedValues none;
+            resolved = resolveWord(word, none, none);
+        }
         const Value& r = word.kind == WordInfo::Constant ? word.constant : resolved;
         Number a, b;
-        if (r.number(b) && node->value.number(a)) {
+        if (!r.knownNoNumber() && r.number(b) && node->value.number(a)) {
             size_t base = evalStack_.size();
             evalStack_.push_back(std::move(node->value));
             evalStack_.push_back(std::move(r));

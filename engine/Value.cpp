@@ -966,17 +966,21 @@ Value::Payload* Value::unique() {
 }
 
 void Value::append(std::string_view text) {
-    str();
-    Payload* p = unique();
+    Payload* p = p_;
+    if (!Counted(p) || p->refs != 1 || !p->textValid) {
+        // The text made first, in a payload this value alone holds.
+        str();
+        p = unique();
+    }
     p->text.append(text);
     p->textValid = true;
-    p->lines.reset();
+    if (p->lines) p->lines.reset();
     p->numKnown = false;
 }
 
 void Value::appendText(const Value& v) {
     if (!Inline(v.p_)) {
-        append(v.str());
+        append(v.p_ && v.p_->textValid ? std::string_view(v.p_->text) : std::string_view(v.str()));
         return;
     }
     char digits[24];

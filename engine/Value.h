@@ -106,6 +106,9 @@ class Value {
     }
     // Reads the value as a number (cached). False when it is no number.
     bool number(Number& out) const;
+    // Whether the value is known already to read as no number (its text was
+    // read and is none), answered without reading anything.
+    bool knownNoNumber() const { return Counted(p_) && p_->numKnown && !p_->isNum; }
     // Reads the value as a number that is a whole 64-bit integer (cached).
     bool wholeNumber(int64_t& out) const;
     // The same, answering only from what is known already (no parsing).

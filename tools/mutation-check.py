@@ -46,7 +46,7 @@ FAULTS = [
     ("append-never-adds",
      "the in-place chain x = x + ... joins numbers as texts (1 + 2 + \"x\" gives \"12x\")",
      [("engine/Handlers.cpp",
-       "if (r.number(b) && node->value.number(a)) {",
+       "if (!r.knownNoNumber() && r.number(b) && node->value.number(a)) {",
        "if (false && r.number(b) && node->value.number(a)) {")]),
     ("hex-guard-removed",
      "the in-place chain appends to a \"$\" text that reads as a hexadecimal number (\"$10\" + 1 gives \"$101\")",
