@@ -337,6 +337,7 @@ bool TZelmont::evalPlan(const Postfix& pf, NumericResult& out, size_t first, siz
         if (subscript.subscript(k)) {
             node->kind = TVarNode::Array;
             const LineItem* line = node->value.lineAt(k);
+            if (line && line->whole(out)) return 0;
             if (!line || !line->number(n, isInt, out)) return -1;
         } else {
             node->kind = TVarNode::Hash;

@@ -917,14 +917,8 @@ bool Value::number(Number& out) const {
     return p_->isNum;
 }
 
-bool Value::subscript(int64_t& out) const {
+bool Value::subscriptOfPayload(int64_t& out) const {
     if (!p_) return false;
-    if (Inline(p_)) {
-        const int64_t n = InlineWhole(p_);
-        if (n < -2147483648LL || n > 2147483647LL) return false;
-        out = n;
-        return true;
-    }
     if (!p_->textValid && !p_->lines && p_->isInt) {
         if (p_->ival < -2147483648LL || p_->ival > 2147483647LL) return false;
         out = p_->ival;
@@ -1016,7 +1010,7 @@ size_t Value::lineCount() const {
     return lines().liveCount();
 }
 
-const LineItem* Value::lineAt(int64_t k) const {
+const LineItem* Value::lineAtOfText(int64_t k) const {
     if (k < 0 || !p_) return nullptr;
     const LineStore& ls = lines();
     if (!ls.inOrder()) const_cast<LineStore&>(ls).compact();

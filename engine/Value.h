@@ -177,7 +177,15 @@ class Value {
         return linesStartWith(c);
     }
     // Reads the value as a decimal integer text within 32 bits (subscripts).
-    bool subscript(int64_t& out) const;
+    bool subscript(int64_t& out) const {
+        if (Inline(p_)) {
+            const int64_t n = InlineWhole(p_);
+            if (n < -2147483648LL || n > 2147483647LL) return false;
+            out = n;
+            return true;
+        }
+        return subscriptOfPayload(out);
+    }
     void clear() {
         release();
         p_ = nullptr;
@@ -198,7 +206,7 @@ class Value {
     Value readKey(std::string_view key, bool keepForm = true) const;
     // The line readLine gives, without making a value; none when there is none
     // (it gives the empty value). Valid until the value changes.
-    const LineItem* lineAt(int64_t k) const;
+    inline const LineItem* lineAt(int64_t k) const;
     // The line whose value part readKey gives (LineItem::keyValue), without
     // making a value; none when there is none (it gives the empty value).
     // Valid until the value changes.
@@ -248,6 +256,9 @@ class Value {
         if (Inline(p_)) expandInline();
     }
     void expandInline() const;
+    bool subscriptOfPayload(int64_t& out) const;
+    // lineAt where the lines are not split yet or not in order.
+    const LineItem* lineAtOfText(int64_t k) const;
     // FromInteger of a number held with its 15-digit text.
     static Value FromWideInteger(int64_t n);
     void release() noexcept {
@@ -562,6 +573,14 @@ class LineStore {
     size_t removedCount_ = 0;
     std::unique_ptr<Index> index_;
 };
+
+inline const LineItem* Value::lineAt(int64_t k) const {
+    if (k >= 0 && Counted(p_) && p_->lines && p_->lines->inOrder()) {
+        const std::vector<LineItem>& lines = p_->lines->lines;
+        return static_cast<uint64_t>(k) < lines.size() ? &lines[static_cast<size_t>(k)] : nullptr;
+    }
+    return lineAtOfText(k);
+}
 
 inline const LineStore& Value::lines() const {
     return Counted(p_) && p_->lines ? *p_->lines : splitLines();
