@@ -31,6 +31,10 @@ struct ExprResult {
     std::string postfix;
     ExprEnd end = ExprEnd::EndOfText;
     bool wroteFinalLine = false;
+    // A parenthesis opened inside the expression was not closed before the
+    // expression ended (a statement whose own parenthesis is left open counts
+    // that itself).
+    bool unclosed = false;
 };
 
 // The state of the switch whose block is being compiled.

@@ -270,7 +270,7 @@ void TCompilerCore::compileReturn(Cursor& c, const std::string& prefix, CodeBuf&
         error(SJIS("`%s`は宣言されていません。(未定義の識別子`%s`)"), {"return", "return"});
         return;
     }
-    compileText(text, out);
+    if (compileText(text, out).unclosed) error(SJIS("`()`が対応していません。"));
     out.Add(line::Arg(ArgForm::Return));
 }
 

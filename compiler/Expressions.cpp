@@ -259,6 +259,7 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
             return true;
         }
         res.end = r.end;
+        if (!tooDeep_) res.unclosed = true;
         linePassed = true;
         return false;
     };
@@ -491,7 +492,13 @@ ExprResult TCompilerCore::compileExpression(Cursor& c, CodeBuf& out, const TCmdS
 
 void TCompilerCore::compileAssignment(Cursor& c, const std::string& target,
                                       const std::vector<std::string>& pending, CodeBuf& out) {
-    auto value = [&] { compileExpression(c, out, nullptr, false); };
+    // An unclosed parenthesis is reported on the statement's line: the
+    // expression has passed the line break by then.
+    auto value = [&] {
+        const int at = line_;
+        if (compileExpression(c, out, nullptr, false).unclosed)
+            errors.AddError(at, SJIS("`()`が対応していません。"));
+    };
     std::string lt = LowerText(target);
     bool isVar = false, isConst = false;
     if (!pending.empty()) {
