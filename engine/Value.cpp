@@ -150,30 +150,27 @@ bool IsDecimalOf(const std::string& text, int64_t n) {
 LineItem LineItem::KeyLine(std::string_view key, const Value& v, bool keepForm) {
     LineItem item;
     const Value::Payload* p = v.p_;
-    if (keepForm && Value::Inline(p) && key.size() <= UINT32_MAX && KeyStandsAlone(key)) {
-        // A whole number in place: its text is its plain digits.
-        int64_t n = Value::InlineWhole(p);
-        if (n >= INT32_MIN && n <= INT32_MAX && key.size() <= kKeyInline) {
-            item.setKeyWhole(key, static_cast<int32_t>(n));
-        } else {
-            item.setKeyed(key, v);
+    if (keepForm && p && key.size() <= UINT32_MAX && KeyStandsAlone(key)) {
+        // A whole number, not written out yet (held in place or in its
+        // payload) or written in its plain digits (a counter that was also
+        // used as a text): its text holds no line break.
+        int64_t n = 0;
+        bool plainDigits = v.computedWhole(n);
+        if (!plainDigits && !Value::Inline(p) && p->numKnown && p->isInt && p->textValid &&
+            IsDecimalOf(p->text, p->ival)) {
+            n = p->ival;
+            plainDigits = true;
         }
-        return item;
-    }
-    if (keepForm && p && !Value::Inline(p) && key.size() <= UINT32_MAX && KeyStandsAlone(key)) {
-        // A whole number, not written out yet or written in its plain digits
-        // (a counter that was also used as a text): its text holds no line break.
-        if (p->numKnown && p->isInt && p->ival >= INT32_MIN && p->ival <= INT32_MAX &&
-            (p->textValid ? IsDecimalOf(p->text, p->ival) : !p->lines)) {
+        if (plainDigits && n >= INT32_MIN && n <= INT32_MAX) {
             if (key.size() <= kKeyInline) {
-                item.setKeyWhole(key, static_cast<int32_t>(p->ival));
+                item.setKeyWhole(key, static_cast<int32_t>(n));
             } else {
                 item.setKeyed(key, v);
             }
             return item;
         }
         // Another number not written out yet.
-        if (!p->textValid && !p->lines && p->numKnown) {
+        if (Value::Inline(p) || (!p->textValid && !p->lines && p->numKnown)) {
             item.setKeyed(key, v);
             return item;
         }
@@ -762,26 +759,24 @@ Value::Value(std::string&& text) {
 Value Value::FromWideInteger(int64_t n) {
     // Beyond plain digits the text is the 15-digit form, made at once.
     Value v;
-    v.p_ = newPayload();
-    v.p_->num = static_cast<Number>(n);
-    v.p_->ival = n;
-    v.p_->numKnown = true;
-    v.p_->isNum = true;
-    v.p_->isInt = true;
+    v.p_ = newWholePayload(n);
     FormatNumberInto(v.p_->num, v.p_->text);
     v.p_->textValid = true;
     return v;
 }
 
-void Value::expandInline() const {
-    const int64_t n = InlineWhole(p_);
+Value::Payload* Value::newWholePayload(int64_t n) {
     Payload* p = newPayload();
     p->num = static_cast<Number>(n);
     p->ival = n;
     p->numKnown = true;
     p->isNum = true;
     p->isInt = true;
-    p_ = p;
+    return p;
+}
+
+void Value::expandInline() const {
+    p_ = newWholePayload(InlineWhole(p_));
 }
 
 Value::NumberKind Value::NumberForm(Number n, int64_t& whole, Number& rounded) {
@@ -920,7 +915,7 @@ bool Value::number(Number& out) const {
 bool Value::subscriptOfPayload(int64_t& out) const {
     if (!p_) return false;
     if (!p_->textValid && !p_->lines && p_->isInt) {
-        if (p_->ival < -2147483648LL || p_->ival > 2147483647LL) return false;
+        if (!SubscriptRange(p_->ival)) return false;
         out = p_->ival;
         return true;
     }
@@ -930,7 +925,7 @@ bool Value::subscriptOfPayload(int64_t& out) const {
         if ((c < '0' || c > '9') && c != '-' && c != '+') return false;
     }
     int64_t v;
-    if (!ReadInteger(str(), v) || v < -2147483648LL || v > 2147483647LL) return false;
+    if (!ReadInteger(str(), v) || !SubscriptRange(v)) return false;
     out = v;
     return true;
 }

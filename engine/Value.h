@@ -180,7 +180,7 @@ class Value {
     bool subscript(int64_t& out) const {
         if (Inline(p_)) {
             const int64_t n = InlineWhole(p_);
-            if (n < -2147483648LL || n > 2147483647LL) return false;
+            if (!SubscriptRange(n)) return false;
             out = n;
             return true;
         }
@@ -282,6 +282,10 @@ class Value {
     const LineStore& splitLines() const;
     bool linesStartWith(char c) const;
     static Payload* newPayload();
+    // A new payload holding the whole number n, its text not made yet.
+    static Payload* newWholePayload(int64_t n);
+    // Subscripts are 32-bit integers.
+    static bool SubscriptRange(int64_t n) { return n >= INT32_MIN && n <= INT32_MAX; }
     static void freePayload(Payload* p) noexcept;
     Payload* unique();
     mutable Payload* p_ = nullptr;
